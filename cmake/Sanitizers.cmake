@@ -1,0 +1,13 @@
+if(KORVANE_SANITIZE STREQUAL "asan")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(KORVANE_SANITIZE STREQUAL "tsan")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(KORVANE_SANITIZE STREQUAL "fuzz")
+    # Coverage for libFuzzer everywhere; the fuzz targets add the fuzzer main themselves.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(NOT KORVANE_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "KORVANE_SANITIZE must be asan, tsan or empty")
+endif()

@@ -1,0 +1,54 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace TestSupport {
+
+static QTemporaryDir *g_root = nullptr;
+
+void IsolateUserDirs() {
+    if (g_root)
+        return;
+    g_root = new QTemporaryDir(QDir::tempPath() + "/korvane-test-XXXXXX"); // lives until exit
+    const QByteArray root = g_root->path().toLocal8Bit();
+    for (const char *sub : {"home", "data", "config", "cache", "runtime"})
+        QDir(g_root->path()).mkpath(sub);
+    setenv("HOME", root + "/home", 1);
+    setenv("XDG_DATA_HOME", root + "/data", 1);
+    setenv("XDG_CONFIG_HOME", root + "/config", 1);
+    setenv("XDG_CACHE_HOME", root + "/cache", 1);
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+QString TempRoot() { return g_root ? g_root->path() : QString(); }
+
+QString ToolsDir() {
+    const QByteArray env = qgetenv("KORVANE_TOOLS_DIR");
+    return env.isEmpty() ? QStringLiteral(KORVANE_BUILD_DIR "/bin") : QString::fromLocal8Bit(env);
+}
+
+int Run(const QString &program, const QStringList &args, QByteArray *out, QByteArray *err,
+        int timeoutMs) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return -1;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace TestSupport
