@@ -14,11 +14,10 @@ const QString kLeftOut = "(none)";
 struct Key {
     QString context;
     QString key;
-    QMap<QString, QString> texts;  // by language
+    QMap<QString, QString> texts; // by language
 };
 
-QList<Key> ReadKeys()
-{
+QList<Key> ReadKeys() {
     QFile f(QStringLiteral(KORVANE_SOURCE_DIR) + "/resources/translations/keys.tsv");
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
@@ -43,8 +42,7 @@ QList<Key> ReadKeys()
     return keys;
 }
 
-QStringList Placeholders(const QString &text)
-{
+QStringList Placeholders(const QString &text) {
     QStringList found;
     auto it = QRegularExpression("%\\d").globalMatch(text);
     while (it.hasNext())
@@ -53,8 +51,7 @@ QStringList Placeholders(const QString &text)
     return found;
 }
 
-QStringList Tags(const QString &text)
-{
+QStringList Tags(const QString &text) {
     QStringList found;
     auto it = QRegularExpression("</?\\w+").globalMatch(text);
     while (it.hasNext())
@@ -78,8 +75,7 @@ private:
     QMap<QString, QTranslator *> m_translators;
 };
 
-void TestCatalogues::initTestCase()
-{
+void TestCatalogues::initTestCase() {
     for (const QString &language : kLanguages) {
         auto *translator = new QTranslator(this);
         // Loaded the way the entry point does; Qt's lookup falls back to the name without ending.
@@ -89,19 +85,21 @@ void TestCatalogues::initTestCase()
     }
 }
 
-void TestCatalogues::direction_data()
-{
+void TestCatalogues::direction_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("direction");
-    QTest::newRow("English") << "English" << "ltr";
-    QTest::newRow("Farsi") << "Farsi" << "rtl";
-    QTest::newRow("Kurdi") << "Kurdi" << "rtl";
+    QTest::newRow("English") << "English"
+                             << "ltr";
+    QTest::newRow("Farsi") << "Farsi"
+                           << "rtl";
+    QTest::newRow("Kurdi") << "Kurdi"
+                           << "rtl";
     // No entry: the text stays "direction", which is not "ltr", so the layout is right to left.
-    QTest::newRow("Arabic") << "Arabic" << "direction";
+    QTest::newRow("Arabic") << "Arabic"
+                            << "direction";
 }
 
-void TestCatalogues::direction()
-{
+void TestCatalogues::direction() {
     QFETCH(QString, language);
     QFETCH(QString, direction);
     QTranslator *translator = m_translators.value(language);
@@ -111,8 +109,7 @@ void TestCatalogues::direction()
     QCOMPARE(got, direction);
 }
 
-void TestCatalogues::everyKeyTranslated_data()
-{
+void TestCatalogues::everyKeyTranslated_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("key");
@@ -128,8 +125,7 @@ void TestCatalogues::everyKeyTranslated_data()
                 << k.texts.value("English");
 }
 
-void TestCatalogues::everyKeyTranslated()
-{
+void TestCatalogues::everyKeyTranslated() {
     QFETCH(QString, language);
     QFETCH(QString, context);
     QFETCH(QString, key);
@@ -141,7 +137,8 @@ void TestCatalogues::everyKeyTranslated()
         QVERIFY2(got.isEmpty(), qPrintable(got));
         return;
     }
-    QVERIFY2(!got.trimmed().isEmpty(), "not in the catalogue: run make_ts.py after editing keys.tsv");
+    QVERIFY2(!got.trimmed().isEmpty(),
+             "not in the catalogue: run make_ts.py after editing keys.tsv");
     QCOMPARE(got, expected);
     // Callers fill the placeholders of the key and show the text as rich text.
     if (key != "direction") {

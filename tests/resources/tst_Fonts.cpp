@@ -9,8 +9,7 @@
 
 namespace {
 
-QRawFont Raw(const QString &path)
-{
+QRawFont Raw(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QRawFont();
@@ -30,19 +29,23 @@ private slots:
     void boldCarriesIconGlyphs();
 };
 
-void TestFonts::registers_data()
-{
+void TestFonts::registers_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("style");
     QTest::addColumn<int>("weight");
-    QTest::newRow("regular") << ":/font/fn.ttf" << "lmfont" << "Regular" << int(QFont::Normal);
-    QTest::newRow("bold") << ":/font/fb.ttf" << "lmfont" << "Bold" << int(QFont::Bold);
-    QTest::newRow("thin") << ":/font/ft.ttf" << "Roboto" << "Thin" << int(QFont::Thin);
+    QTest::newRow("regular") << ":/font/fn.ttf"
+                             << "lmfont"
+                             << "Regular" << int(QFont::Normal);
+    QTest::newRow("bold") << ":/font/fb.ttf"
+                          << "lmfont"
+                          << "Bold" << int(QFont::Bold);
+    QTest::newRow("thin") << ":/font/ft.ttf"
+                          << "Roboto"
+                          << "Thin" << int(QFont::Thin);
 }
 
-void TestFonts::registers()
-{
+void TestFonts::registers() {
     QFETCH(QString, path);
     QFETCH(QString, family);
     QFETCH(QString, style);
@@ -64,8 +67,7 @@ void TestFonts::registers()
     QCOMPARE(QFontInfo(font).family(), family);
 }
 
-void TestFonts::coversScripts_data()
-{
+void TestFonts::coversScripts_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("text");
     const QString latin = "Courses List 0123456789 %:/.";
@@ -80,8 +82,7 @@ void TestFonts::coversScripts_data()
     QTest::newRow("thin latin") << ":/font/ft.ttf" << QString("0123456789.x");
 }
 
-void TestFonts::coversScripts()
-{
+void TestFonts::coversScripts() {
     QFETCH(QString, path);
     QFETCH(QString, text);
     const QRawFont raw = Raw(path);
@@ -89,8 +90,7 @@ void TestFonts::coversScripts()
         QVERIFY2(raw.supportsCharacter(c), qPrintable(QString("U+%1").arg(c, 4, 16, QChar('0'))));
 }
 
-void TestFonts::boldCarriesIconGlyphs()
-{
+void TestFonts::boldCarriesIconGlyphs() {
     const QRawFont raw = Raw(":/font/fb.ttf");
     for (uint c = 0xE000; c <= 0xE004; ++c) {
         QVERIFY(raw.supportsCharacter(c));

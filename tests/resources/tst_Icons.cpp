@@ -10,8 +10,7 @@
 namespace {
 
 // Share of pixels that are not fully transparent.
-double Coverage(const QImage &img)
-{
+double Coverage(const QImage &img) {
     int inked = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -19,8 +18,7 @@ double Coverage(const QImage &img)
     return double(inked) / (img.width() * img.height());
 }
 
-QImage Render(const QByteArray &svg, int size)
-{
+QImage Render(const QByteArray &svg, int size) {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -29,15 +27,13 @@ QImage Render(const QByteArray &svg, int size)
     return img;
 }
 
-QByteArray ReadResource(const QString &path)
-{
+QByteArray ReadResource(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // What the volume control does to the icon's text for a volume of 0..100.
-QByteArray VolumeSvg(const QByteArray &svg, int volume)
-{
+QByteArray VolumeSvg(const QByteArray &svg, int volume) {
     QString text = QString::fromUtf8(svg);
     text.replace("opacity: 1;", QString("opacity: %1;").arg(volume * 0.02));
     text.replace("opacity: 0;", QString("opacity: %1;").arg((volume - 50) * 0.02));
@@ -59,20 +55,18 @@ private slots:
     void skinPictures();
 };
 
-void TestIcons::iconRenders_data()
-{
+void TestIcons::iconRenders_data() {
     QTest::addColumn<QString>("name");
-    const char *names[] = {"play", "pause", "play_on", "pause_on", "pin", "pin_on", "min", "max",
-                           "norm", "full", "close", "side", "side_on", "side_on_v", "volume",
-                           "search", "download", "setting", "help", "refresh", "error", "errory",
-                           "a1l", "a1r", "arrow", "arrow_b", "grip", "vid", "aud", "txt", "dls",
-                           "exm"};
+    const char *names[] = {
+        "play",     "pause",   "play_on", "pause_on", "pin",     "pin_on",    "min",    "max",
+        "norm",     "full",    "close",   "side",     "side_on", "side_on_v", "volume", "search",
+        "download", "setting", "help",    "refresh",  "error",   "errory",    "a1l",    "a1r",
+        "arrow",    "arrow_b", "grip",    "vid",      "aud",     "txt",       "dls",    "exm"};
     for (const char *name : names)
         QTest::newRow(name) << QString(name);
 }
 
-void TestIcons::iconRenders()
-{
+void TestIcons::iconRenders() {
     QFETCH(QString, name);
     const QString path = ":/img/" + name + ".svg";
     const QByteArray svg = ReadResource(path);
@@ -94,8 +88,7 @@ void TestIcons::iconRenders()
     QVERIFY(Coverage(big.copy(inner)) > 0);
 }
 
-void TestIcons::volumeWavesFollowTheVolume_data()
-{
+void TestIcons::volumeWavesFollowTheVolume_data() {
     QTest::addColumn<int>("volume");
     QTest::addColumn<bool>("inner");
     QTest::addColumn<bool>("outer");
@@ -106,8 +99,7 @@ void TestIcons::volumeWavesFollowTheVolume_data()
     QTest::newRow("full") << 100 << true << true;
 }
 
-void TestIcons::volumeWavesFollowTheVolume()
-{
+void TestIcons::volumeWavesFollowTheVolume() {
     QFETCH(int, volume);
     QFETCH(bool, inner);
     QFETCH(bool, outer);
@@ -155,8 +147,7 @@ void TestIcons::volumeWavesFollowTheVolume()
     QCOMPARE(shown2 > 32, outer);
 }
 
-void TestIcons::errorBadgesAreRedAndYellow()
-{
+void TestIcons::errorBadgesAreRedAndYellow() {
     // The overlay tells a notice (yellow) from a failure (red) by the badge alone.
     auto dominant = [](const QString &path) {
         const QImage img = Render(ReadResource(path), 80);
@@ -178,15 +169,13 @@ void TestIcons::errorBadgesAreRedAndYellow()
     QVERIFY(red.saturation() > 128 && yellow.saturation() > 128);
 }
 
-void TestIcons::skinPictures_data()
-{
+void TestIcons::skinPictures_data() {
     QTest::addColumn<QString>("path");
     QTest::newRow("icon") << ":/skin/icon";
     QTest::newRow("logo") << ":/skin/logo";
 }
 
-void TestIcons::skinPictures()
-{
+void TestIcons::skinPictures() {
     QFETCH(QString, path);
     const QByteArray data = ReadResource(path);
     QVERIFY(data.startsWith("\x89PNG"));

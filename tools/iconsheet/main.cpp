@@ -10,11 +10,10 @@
 
 namespace {
 
-const int kCellPx = 64;  // room for a 24 px icon at 2x plus its label
+const int kCellPx = 64; // room for a 24 px icon at 2x plus its label
 const int kLabelPx = 14;
 
-void DrawIcon(QPainter &p, const QByteArray &svg, const QRect &cell, int size, int scale)
-{
+void DrawIcon(QPainter &p, const QByteArray &svg, const QRect &cell, int size, int scale) {
     // Render at device size first, like a high-DPI pixmap, then paint it 1:1.
     QImage img(size * scale, size * scale, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -28,8 +27,7 @@ void DrawIcon(QPainter &p, const QByteArray &svg, const QRect &cell, int size, i
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     if (argc == 5 && QByteArray(argv[1]) == "--render") {
         // Rasterises one SVG at SIZE x SIZE: how the skin PNGs are made from their sources.
@@ -43,7 +41,8 @@ int main(int argc, char **argv)
         return img.save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }
     if (argc != 2) {
-        QTextStream(stderr) << "usage: iconsheet OUTPUT.png | iconsheet --render IN.svg OUT.png SIZE\n";
+        QTextStream(stderr)
+            << "usage: iconsheet OUTPUT.png | iconsheet --render IN.svg OUT.png SIZE\n";
         return 2;
     }
     QFontDatabase::addApplicationFont(":/font/fn.ttf");
@@ -90,14 +89,15 @@ int main(int argc, char **argv)
             const QRect head(0, row * kCellPx, kCellPx, kCellPx);
             p.fillRect(head, bg);
             p.setPen(bg.lightness() > 128 ? Qt::black : Qt::white);
-            p.drawText(head, Qt::AlignCenter, QString("%1px\n@%2x").arg(size.first).arg(size.second));
+            p.drawText(head, Qt::AlignCenter,
+                       QString("%1px\n@%2x").arg(size.first).arg(size.second));
             for (int i = 0; i < icons.size(); ++i) {
                 const QRect cell((i + 1) * kCellPx, row * kCellPx, kCellPx, kCellPx);
                 p.fillRect(cell, bg);
                 DrawIcon(p, icons[i].second, cell, size.first, size.second);
                 if (row == 0)
                     p.drawText(cell.adjusted(0, 0, 0, -2), Qt::AlignHCenter | Qt::AlignBottom,
-                           icons[i].first);
+                               icons[i].first);
             }
             ++row;
         }
