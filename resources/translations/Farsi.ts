@@ -328,7 +328,7 @@
     </message>
     <message>
         <source>Download Low Complexity File</source>
-        <translation>دانلود فایل کم‌حجم‌تر</translation>
+        <translation>دانلود فایل کم‌پیچیدگی</translation>
     </message>
     <message>
         <source>Video Settings</source>

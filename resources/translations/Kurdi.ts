@@ -84,7 +84,7 @@
     <name>WFoot</name>
     <message>
         <source>Play/Pause</source>
-        <translation>لێدان/وەستان</translation>
+        <translation>لێدان/ڕاگرتن</translation>
     </message>
     <message>
         <source>Open Sidebar</source>
@@ -109,7 +109,7 @@
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
-        <translation>بێدەنگکردن/دەنگدانەوە</translation>
+        <translation>بێدەنگکردن/لابردنی بێدەنگی</translation>
     </message>
 </context>
 <context>
@@ -242,7 +242,7 @@
     </message>
     <message>
         <source>DL Limited.</source>
-        <translation>بەهۆی یەکێک لە هۆکارەکانی دەرنەچوون لە تاقیکردنەوەی پێشمەرج، نەدانی قیستەکان یان... ناتوانرێت دەست بگات بەم بابەتە. بۆ زانیاریی زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
+        <translation>بەهۆی یەکێک لە هۆکارەکانی دەرنەچوون لە تاقیکردنەوەی پێشمەرج، نەدانی قیستەکان یان... دەستگەیشتن بەم بابەتە ناکرێت. بۆ زانیاریی زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -261,7 +261,7 @@
     </message>
     <message>
         <source>Pause/Download</source>
-        <translation>وەستان/داگرتن</translation>
+        <translation>ڕاگرتن/داگرتن</translation>
     </message>
     <message>
         <source>Downloads Help</source>
@@ -483,7 +483,7 @@
     </message>
     <message>
         <source>DL Limited.</source>
-        <translation>بەهۆی یەکێک لە هۆکارەکانی دەرنەچوون لە تاقیکردنەوەی پێشمەرج، نەدانی قیستەکان یان... ناتوانرێت دەست بگات بەم بابەتە. بۆ زانیاریی زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
+        <translation>بەهۆی یەکێک لە هۆکارەکانی دەرنەچوون لە تاقیکردنەوەی پێشمەرج، نەدانی قیستەکان یان... دەستگەیشتن بەم بابەتە ناکرێت. بۆ زانیاریی زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
     </message>
     <message>
         <source>Unknown Error %1-%2.</source>
