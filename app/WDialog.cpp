@@ -60,12 +60,16 @@ WDialog *WDialog::Message(const QString &html, bool open) {
     label->setStyleSheet("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5");
     label->setWordWrap(true);
     label->setMinimumHeight(kMessageMinHeightPx);
+    // A rich-text label keeps mouse moves for itself; the message is only read, so the mouse
+    // is left to the dialog, which is dragged by it.
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
     SetBody(label);
     if (open)
         QDialog::open();
-    // The label has its real height only once the layout has run, which for a dialog that is
-    // not shown yet has not happened.
+    // The label has its real height only once the layout has run at the dialog's own size,
+    // which for a dialog that is not shown yet has not happened.
     adjustSize();
+    m_layout->invalidate();
     m_layout->activate();
     setFixedHeight(label->height() + kButtonRowPx);
     if (parentWidget())
