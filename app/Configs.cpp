@@ -14,7 +14,9 @@ Configs *CONFS = nullptr;
 namespace {
 
 // Stored values are decimal text; anything else reads as 0.
-int ToInt(const QVariant &value) { return value.toByteArray().toInt(nullptr, 10); }
+int ToInt(const QVariant &value) {
+    return value.toByteArray().toInt(nullptr, 10);
+}
 
 void RelaunchProcess() {
     QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
@@ -37,7 +39,7 @@ Configs *Configs::Load() {
 
 void Configs::Set(const QString &key, const QVariant &value) {
     static const QHash<QString, std::atomic<bool> Configs::*> flags = {
-        {"vgpu", &Configs::vgpu},     {"vhwd", &Configs::vhwd}, {"vlow", &Configs::vlow},
+        {"vgpu", &Configs::vgpu},     {"vhwd", &Configs::vhwd},   {"vlow", &Configs::vlow},
         {"ppause", &Configs::ppause}, {"pcont", &Configs::pcont}, {"pratea", &Configs::pratea},
     };
     static const QHash<QString, std::atomic<int> Configs::*> numbers = {
@@ -112,6 +114,10 @@ void Configs::Reset() {
     Relaunch();
 }
 
-void Configs::Relaunch() { m_relaunch(); }
+void Configs::Relaunch() {
+    m_relaunch();
+}
 
-void Configs::SetRelaunch(std::function<void()> relaunch) { m_relaunch = std::move(relaunch); }
+void Configs::SetRelaunch(std::function<void()> relaunch) {
+    m_relaunch = std::move(relaunch);
+}

@@ -38,7 +38,9 @@ QString Store::DataDir() {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
-QString Store::FilePath() { return QDir(DataDir()).absoluteFilePath(kFileName); }
+QString Store::FilePath() {
+    return QDir(DataDir()).absoluteFilePath(kFileName);
+}
 
 bool Store::Open() {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");

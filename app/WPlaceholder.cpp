@@ -25,8 +25,8 @@ WPlaceholder::WPlaceholder() {
     QLabel *logo = new QLabel(this);
     const QPixmap pixmap(":/skin/logo");
     if (!pixmap.isNull())
-        logo->setPixmap(pixmap.scaled(kLogoPx, kLogoPx, Qt::KeepAspectRatio,
-                                      Qt::SmoothTransformation));
+        logo->setPixmap(
+            pixmap.scaled(kLogoPx, kLogoPx, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     layout->addWidget(logo, 1, Qt::AlignCenter);
     show();
 }

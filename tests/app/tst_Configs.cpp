@@ -32,7 +32,9 @@ private:
     std::unique_ptr<Configs> m_confs;
 };
 
-void tst_Configs::initTestCase() { QCoreApplication::setApplicationName("Korvane"); }
+void tst_Configs::initTestCase() {
+    QCoreApplication::setApplicationName("Korvane");
+}
 
 void tst_Configs::init() {
     QDir(Store::DataDir()).removeRecursively();
@@ -132,16 +134,26 @@ void tst_Configs::loadRules() {
     m_confs.reset(Configs::Load());
     const Configs &c = *m_confs;
     const QHash<QString, QString> fields = {
-        {"vgpu", c.vgpu ? "true" : "false"},     {"vhwd", c.vhwd ? "true" : "false"},
-        {"vlow", c.vlow ? "true" : "false"},     {"ppause", c.ppause ? "true" : "false"},
-        {"pcont", c.pcont ? "true" : "false"},   {"pratea", c.pratea ? "true" : "false"},
-        {"prate", QString::number(c.prate)},     {"pgain", QString::number(c.pgain)},
-        {"vquality", QString::number(c.vquality)}, {"pcache", QString::number(c.pcache)},
-        {"dlfrom", QString::number(c.dlfrom)},   {"dltill", QString::number(c.dltill)},
-        {"arate", QString::number(c.arate)},     {"amono", QString::number(c.amono)},
-        {"aamp", QString::number(c.aamp)},       {"vapi", c.vapi},
-        {"adevice", c.adevice},                  {"asample", c.asample},
-        {"plang", c.plang},                      {"precs", QString::fromLatin1(c.precs)},
+        {"vgpu", c.vgpu ? "true" : "false"},
+        {"vhwd", c.vhwd ? "true" : "false"},
+        {"vlow", c.vlow ? "true" : "false"},
+        {"ppause", c.ppause ? "true" : "false"},
+        {"pcont", c.pcont ? "true" : "false"},
+        {"pratea", c.pratea ? "true" : "false"},
+        {"prate", QString::number(c.prate)},
+        {"pgain", QString::number(c.pgain)},
+        {"vquality", QString::number(c.vquality)},
+        {"pcache", QString::number(c.pcache)},
+        {"dlfrom", QString::number(c.dlfrom)},
+        {"dltill", QString::number(c.dltill)},
+        {"arate", QString::number(c.arate)},
+        {"amono", QString::number(c.amono)},
+        {"aamp", QString::number(c.aamp)},
+        {"vapi", c.vapi},
+        {"adevice", c.adevice},
+        {"asample", c.asample},
+        {"plang", c.plang},
+        {"precs", QString::fromLatin1(c.precs)},
     };
     QVERIFY(fields.contains(key));
     QCOMPARE(fields.value(key), loaded);

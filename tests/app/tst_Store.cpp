@@ -38,7 +38,9 @@ private:
     static void MakeOldDatabase(const QString &path);
 };
 
-void tst_Store::initTestCase() { QCoreApplication::setApplicationName("Korvane"); }
+void tst_Store::initTestCase() {
+    QCoreApplication::setApplicationName("Korvane");
+}
 
 void tst_Store::init() {
     QDir(Store::DataDir()).removeRecursively();
@@ -91,8 +93,8 @@ void tst_Store::firstRun() {
     QCOMPARE(QSqlDatabase::database().driverName(), QStringLiteral("QSQLITE"));
     Store::Prepare();
 
-    QCOMPARE(Tables(), QStringList({"configs", "courses", "downloads", "learners", "metas",
-                                    "uploads"}));
+    QCOMPARE(Tables(),
+             QStringList({"configs", "courses", "downloads", "learners", "metas", "uploads"}));
     QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), QByteArray("1"));
     QCOMPARE(Value("SELECT COUNT(*) FROM configs"), QByteArray("1"));
     QCOMPARE(Value("SELECT name FROM sqlite_master WHERE type='index' AND name='uniq'"),
@@ -154,8 +156,8 @@ void tst_Store::unusableVersionGetsSchema() {
     for (const QString &sql : setup.split(';'))
         QVERIFY(QSqlQuery().exec(sql));
     Store::Prepare();
-    QCOMPARE(Tables(), QStringList({"configs", "courses", "downloads", "learners", "metas",
-                                    "uploads"}));
+    QCOMPARE(Tables(),
+             QStringList({"configs", "courses", "downloads", "learners", "metas", "uploads"}));
     QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), version);
 }
 
