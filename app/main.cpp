@@ -35,15 +35,12 @@ int main(int argc, char **argv) {
         Startup::ChooseLanguage(CONFS, Startup::Languages(), BuildSettings::kDefaultLanguage);
     domain = Startup::Domain(CONFS->plang);
 
-    QTranslator *translator = new QTranslator;
-    Startup::LoadCatalogue(translator, CONFS->plang);
-    QCoreApplication::installTranslator(translator);
+    QTranslator translator;
+    Startup::LoadCatalogue(&translator, CONFS->plang);
+    QCoreApplication::installTranslator(&translator);
     CONFS->ltr = Startup::IsLeftToRight();
 
-    // The main window takes this place once it exists.
-    WPlaceholder *window = new WPlaceholder;
-    const int code = app.exec();
-    delete window;
-    delete translator;
-    return code;
+    // The main window takes this place once it exists; destroyed before the translator.
+    WPlaceholder window;
+    return app.exec();
 }
