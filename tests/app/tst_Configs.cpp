@@ -157,7 +157,7 @@ void tst_Configs::loadRules() {
     };
     QVERIFY(fields.contains(key));
     QCOMPARE(fields.value(key), loaded);
-    // The version row is not a setting and the other fields keep their defaults.
+    // Neither the unknown key nor the version row lands in another field.
     if (key != "pgain")
         QCOMPARE(c.pgain.load(), 50);
 }

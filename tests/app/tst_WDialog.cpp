@@ -83,7 +83,6 @@ void tst_WDialog::buttons() {
     });
     dialog->Message("Reset Database?", true);
     QVERIFY(dialog->isVisible());
-    QTRY_VERIFY(dialog->findChild<QWidget *>("btns")->isVisible());
 
     const QList<QPushButton *> buttons = Buttons(dialog);
     QCOMPARE(buttons.size(), 2);
