@@ -70,7 +70,6 @@ void Store::Prepare() {
 void Store::CreateSchema() {
     for (const char *statement : kSchema)
         QSqlQuery().exec(statement); // a table that already exists is fine
-    QSqlQuery().exec(kLearnersTable);
 }
 
 void Store::Import(const QString &oldPath) {
