@@ -1,6 +1,46 @@
 #include <QApplication>
+#include <QThread>
+#include <QTranslator>
+
+#include <cstdlib>
+
+#include "app/Configs.h"
+#include "app/Startup.h"
+#include "app/Store.h"
+#include "app/WPlaceholder.h"
+
+#include "BuildSettings.h"
 
 int main(int argc, char **argv) {
+    // The GUI thread also paints the video frames.
+    QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
-    return 0;
+    Startup::RegisterFonts();
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    Startup::SetIdentity();
+    Startup::SetPalette();
+    app.setStyleSheet(Startup::StyleSheet());
+
+    if (!Store::Open()) {
+        Startup::Fatal();
+        return EXIT_FAILURE; // the learner has seen why; the exit status says it too
+    }
+    Store::Prepare();
+    CONFS = Configs::Load();
+
+    if (CONFS->plang.isEmpty())
+        Startup::ChooseLanguage(CONFS, Startup::Languages(), BuildSettings::kDefaultLanguage);
+    domain = Startup::Domain(CONFS->plang);
+
+    QTranslator translator;
+    Startup::LoadCatalogue(&translator, CONFS->plang);
+    QCoreApplication::installTranslator(&translator);
+    CONFS->ltr = Startup::IsLeftToRight();
+
+    // The main window takes this place once it exists; destroyed before the translator.
+    WPlaceholder window;
+    return app.exec();
 }

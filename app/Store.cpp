@@ -1,0 +1,125 @@
+#include "app/Store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+
+const char *const kFileName = "lm5.db";
+const char *const kOldFileName = "lm.db";
+const char *const kOldConnection = "lm4";
+
+const char *const kSchema[] = {
+    "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, "
+    "star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))",
+    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, "
+    "low INTEGER, size INTEGER, name TEXT)",
+    "CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)",
+    "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
+    "CREATE TABLE metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, PRIMARY KEY (id, key))",
+    "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
+    "INSERT INTO configs (key, val) VALUES ('ver', '1')",
+};
+
+// Learner documents are kept beside the courses, one per package; databases made before this
+// table existed get it on the next start.
+const char *const kLearnersTable =
+    "CREATE TABLE IF NOT EXISTS learners (lid BLOB PRIMARY KEY, doc TEXT)";
+
+} // namespace
+
+QString Store::DataDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString Store::FilePath() {
+    return QDir(DataDir()).absoluteFilePath(kFileName);
+}
+
+bool Store::Open() {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
+    if (!QDir(DataDir()).mkpath("."))
+        return false;
+    db.setDatabaseName(FilePath());
+    return db.open();
+}
+
+void Store::Prepare() {
+    int version = 0;
+    {
+        QSqlQuery q;
+        if (q.exec("SELECT val FROM configs WHERE key='ver'") && q.next())
+            version = q.value(0).toByteArray().toInt();
+    }
+    if (version == 0)
+        CreateSchema();
+    if (version == 0 || version == 1) {
+        const QString oldPath = QDir(DataDir()).absoluteFilePath(kOldFileName);
+        if (QFile::exists(oldPath))
+            Import(oldPath);
+    }
+    QSqlQuery().exec(kLearnersTable);
+}
+
+void Store::CreateSchema() {
+    for (const char *statement : kSchema)
+        QSqlQuery().exec(statement); // a table that already exists is fine
+}
+
+void Store::Import(const QString &oldPath) {
+    bool imported = false;
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", kOldConnection);
+        old.setDatabaseName(oldPath);
+        old.setConnectOptions("QSQLITE_OPEN_READONLY"); // the source is only read, then moved
+        if (old.open()) {
+            QSqlQuery select(old);
+            // A file that opens but cannot be read is left where it is, like one that does not
+            // open: moving it aside would end the import attempts without importing anything.
+            if (select.exec("SELECT * FROM courses")) {
+                QSqlQuery insert;
+                insert.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)");
+                while (select.next()) {
+                    insert.addBindValue(select.value("lid"));
+                    insert.addBindValue(select.value("cid"));
+                    insert.addBindValue(select.value("info"));
+                    insert.addBindValue(select.value("path"));
+                    insert.exec(); // a course already in the library stays as it is
+                }
+                imported = true;
+            }
+        }
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(kOldConnection);
+    if (!imported)
+        return;
+    const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm");
+    QFile::rename(oldPath, QFileInfo(oldPath).dir().absoluteFilePath("lm4@" + stamp + ".db"));
+}
+
+bool Store::LoadLearner(const QByteArray &lid, QJsonObject *doc) {
+    *doc = QJsonObject();
+    QSqlQuery q;
+    q.prepare("SELECT doc FROM learners WHERE lid = ?");
+    q.addBindValue(lid);
+    if (!q.exec())
+        return false;
+    if (q.next())
+        *doc = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
+    return true;
+}
+
+bool Store::StoreLearner(const QByteArray &lid, const QJsonObject &doc) {
+    QSqlQuery q;
+    q.prepare("REPLACE INTO learners (lid, doc) VALUES (?, ?)");
+    q.addBindValue(lid);
+    q.addBindValue(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)));
+    return q.exec();
+}

@@ -1,0 +1,33 @@
+// The local database: its file, schema, version row, the one-time import of an older file and
+// the learner documents. Used on the GUI thread only, through Qt's default connection.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+class Store {
+public:
+    // Per-user application data directory; the course library's database lives here.
+    static QString DataDir();
+    // Absolute path of "lm5.db" in DataDir().
+    static QString FilePath();
+
+    // Adds the default connection, creates the data directory and opens the database file.
+    // False when the directory cannot be made or the file does not open.
+    static bool Open();
+
+    // Version check, schema for a new database and the import of an older "lm.db"; also makes
+    // sure the learner document table exists. Run right after Open().
+    static void Prepare();
+
+    // The learner document of a package: false only when the query fails; a missing row or a
+    // stored value that is not a JSON object gives an empty object.
+    static bool LoadLearner(const QByteArray &lid, QJsonObject *doc);
+    // Stores the learner document of a package as compact JSON, replacing the previous one.
+    static bool StoreLearner(const QByteArray &lid, const QJsonObject &doc);
+
+private:
+    static void CreateSchema();
+    static void Import(const QString &oldPath);
+};
