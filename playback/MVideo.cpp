@@ -1,0 +1,9 @@
+#include "playback/MVideo.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+MVideo::~MVideo() = default;
+
+void MVideo::FrameFree::operator()(AVFrame *frame) const { av_frame_free(&frame); }
