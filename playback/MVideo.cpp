@@ -7,3 +7,5 @@ extern "C" {
 MVideo::~MVideo() = default;
 
 void MVideo::FrameFree::operator()(AVFrame *frame) const { av_frame_free(&frame); }
+
+void MVideo::Drop(AVFrame *frame) { av_frame_free(&frame); }

@@ -23,6 +23,8 @@ public:
     virtual void Paint(AVFrame *frame) = 0;
 
     AVFrame const *Frame() const { return m_frame.get(); }
+    // Frees a frame that no surface takes (for callers without the FFmpeg headers).
+    static void Drop(AVFrame *frame);
     QSize Picture() const { return m_picture; }
 
 protected:
