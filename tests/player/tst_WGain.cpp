@@ -1,5 +1,6 @@
 // The volume and speed controls, the icon button and the in-memory SVG icons.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 
 #include "common/TestSupport.h"
@@ -54,6 +55,18 @@ private slots:
         QCOMPARE(AlphaAt(pixmap, 4), 255);
         QVERIFY(qAbs(AlphaAt(pixmap, 12) - innerAlpha) <= 2);
         QVERIFY(qAbs(AlphaAt(pixmap, 20) - outerAlpha) <= 2);
+    }
+
+    void shippedIconHasTheWaves() {
+        // The textual replacement relies on these exact markers in the embedded icon.
+        QFile file(QStringLiteral(":/img/volume.svg"));
+        if (!file.open(QIODevice::ReadOnly))
+            QSKIP("the icons are not embedded in this build");
+        QByteArray const svg = file.readAll();
+        QCOMPARE(svg.count("opacity: 1;"), 1);
+        QCOMPARE(svg.count("opacity: 0;"), 1);
+        QVERIFY(svg.indexOf("opacity: 1;") > svg.indexOf("id=\"v1\""));
+        QVERIFY(svg.indexOf("opacity: 0;") > svg.indexOf("id=\"v2\""));
     }
 
     void engineRendersAtDevicePixels() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +17,9 @@ extern "C" {
 #include "playback/MVideoC.h"
 #include "player/LTime.h"
 #include "player/WFoot.h"
+#include "player/MLoad.h"
 #include "player/WGain.h"
+#include "player/WLoad.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
@@ -26,7 +29,8 @@ namespace {
 // The rules of the application style sheet that reach the player area.
 QString const kSheet = QStringLiteral(
     "QToolTip {font-size: 12px; background: #222; color: #FFF; padding: 2px}"
-    "QLabel, QPushButton, QCheckBox, QRadioButton {color: #666; font-size: 14px; padding: 0; "
+    "QLabel, QPushButton, QCheckBox, QRadioButton {color: #666; font-family: lmfont; "
+    "font-size: 14px; padding: 0; "
     "border: none; outline: none; margin: 0}"
     "QSlider {height: 12px}QSlider::groove:horizontal {background: #777; height: 2px}"
     "QSlider::handle {width: 0; height: 0; margin-top: -5px; margin-bottom: -5px; "
@@ -95,7 +99,16 @@ int main(int argc, char **argv) {
     bool const loading = args.contains(QStringLiteral("--loading"));
     app.setStyleSheet(kSheet);
 
+    // The interface font, as the application registers it.
+    for (char const *font : {":/font/fn.ttf", ":/font/fb.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
+
     WMain main;
+    // The main window behind the player area is black, which shows in the letterbox bars.
+    main.setAutoFillBackground(true);
+    QPalette palette = main.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    main.setPalette(palette);
     main.Init();
     main.resize(1000, 600);
     main.BuildSurface(false, false, 1);
@@ -121,8 +134,10 @@ int main(int argc, char **argv) {
     QWidget *surface = main.SurfaceWidget();
     QSize const device = surface->size() * surface->devicePixelRatioF();
     main.Paint(Frame(Scene(device)));
-    if (loading)
+    if (loading) {
         main.Loading(0.42, QObject::tr("Waiting for the download server"));
+        main.Load()->Spinner()->Animate(0.8); // a moment with a long arc
+    }
 
     QCoreApplication::processEvents();
     QPixmap const shot = main.grab();
