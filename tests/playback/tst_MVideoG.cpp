@@ -10,6 +10,34 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+
+#include <dlfcn.h>
+#include <link.h>
+
+// Mesa's software driver keeps two small blocks per drawing shader (a plain QOpenGLWidget that
+// draws one quad shows the same). The driver is unloaded before the leak check, which then
+// cannot name it; PinDriver keeps it loaded so this suppression can.
+extern "C" char const *__lsan_default_suppressions() { return "leak:_dri.so\n"; }
+
+namespace {
+void PinDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            if (std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+} // namespace
+#else
+namespace {
+void PinDriver() {}
+} // namespace
+#endif
+
 namespace {
 struct Yuv {
     int y, u, v;
@@ -74,6 +102,7 @@ class tst_MVideoG : public QObject {
 
 private slots:
     void cleanup() { m_surface.reset(); }
+    void cleanupTestCase() { PinDriver(); }
 
     void fragmentPrecision_data() {
         QTest::addColumn<bool>("es");
