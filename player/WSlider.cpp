@@ -10,7 +10,7 @@
 #include "player/SClickable.h"
 
 QColor const WSlider::kBase(QStringLiteral("#555"));
-QColor const WSlider::kBufferedColour(QStringLiteral("#CCC"));
+QColor const WSlider::kBuffered(QStringLiteral("#CCC"));
 QColor const WSlider::kPlayed(QStringLiteral("#e7d131"));
 
 WSlider::WSlider(int minimum, int maximum, int value) : QSlider(Qt::Horizontal) {
@@ -48,13 +48,13 @@ void WSlider::paintEvent(QPaintEvent *) {
             int const b = qRound(chapter.time * s);
             // Each chapter start leaves a gap: the stretch ends one column before b.
             Fill(painter, u, y, b - 1 - u, kBase);
-            Fill(painter, u, y, Run(bx, u, b - u - 1), kBufferedColour);
+            Fill(painter, u, y, Run(bx, u, b - u - 1), kBuffered);
             Fill(painter, u, y, Run(px, u, b - u - 1), kPlayed);
             u = b + 1;
         }
     }
     Fill(painter, u, y, w - u, kBase);
-    Fill(painter, u, y, Run(bx, u, w - u), kBufferedColour);
+    Fill(painter, u, y, Run(bx, u, w - u), kBuffered);
     Fill(painter, u, y, Run(px, u, w - u), kPlayed);
 
     // Only the handle comes from the style (its look is set by the application style sheet).

@@ -25,7 +25,7 @@ public:
     int ChapterAt(int x) const;
 
     static QColor const kBase;
-    static QColor const kBufferedColour;
+    static QColor const kBuffered;
     static QColor const kPlayed;
 
 protected:

@@ -20,7 +20,7 @@ constexpr int kHeight = 20;
 char Classify(QColor const &c) {
     if (c == WSlider::kPlayed)
         return 'P';
-    if (c == WSlider::kBufferedColour)
+    if (c == WSlider::kBuffered)
         return 'B';
     if (c == WSlider::kBase)
         return 'N';
