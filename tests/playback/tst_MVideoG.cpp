@@ -1,0 +1,214 @@
+// ctest: display
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+
+#include "common/TestSupport.h"
+#include "playback/MVideoG.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+
+#include <dlfcn.h>
+#include <link.h>
+
+// Mesa's software driver keeps two small blocks per drawing shader (a plain QOpenGLWidget that
+// draws one quad shows the same). The driver is unloaded before the leak check, which then
+// cannot name it; PinDriver keeps it loaded so this suppression can.
+extern "C" char const *__lsan_default_suppressions() { return "leak:_dri.so\n"; }
+
+namespace {
+void PinDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            if (std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+} // namespace
+#else
+namespace {
+void PinDriver() {}
+} // namespace
+#endif
+
+namespace {
+struct Yuv {
+    int y, u, v;
+};
+
+// The surface's colour conversion on 8-bit samples, clamped as the framebuffer stores it:
+// R = 1.2 Y' + 1.6 V', G = 1.2 Y' - 0.40 U' - 0.80 V', B = 1.2 Y' + 2.00 U'
+// with Y' = Y - 0.07, U' = U - 0.5, V' = V - 0.5 on values in 0..1.
+QColor Expected(Yuv s) {
+    double const y = s.y / 255.0 - 0.07, u = s.u / 255.0 - 0.5, v = s.v / 255.0 - 0.5;
+    auto channel = [](double c) { return qBound(0, qRound(c * 255), 255); };
+    return QColor(channel(1.2 * y + 1.6 * v), channel(1.2 * y - 0.40 * u - 0.80 * v),
+                  channel(1.2 * y + 2.00 * u));
+}
+
+bool Near(QColor const &a, QColor const &b) {
+    return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 &&
+           qAbs(a.blue() - b.blue()) <= 3;
+}
+
+// A YUV 4:2:0 frame whose four quadrants carry the given samples; padding bytes at the end of
+// every row are 0xFF so a wrong row length shows up as a bright streak.
+AVFrame *MakeFrame(int w, int h, Yuv const quads[4], int align = 64) {
+    AVFrame *frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = w;
+    frame->height = h;
+    if (av_frame_get_buffer(frame, align) < 0)
+        qFatal("no frame buffer");
+    for (int plane = 0; plane < 3; ++plane) {
+        int const pw = plane ? w / 2 : w, ph = plane ? h / 2 : h;
+        for (int y = 0; y < ph; ++y) {
+            uint8_t *row = frame->data[plane] + y * frame->linesize[plane];
+            for (int x = 0; x < frame->linesize[plane]; ++x) {
+                Yuv const &q = quads[(x >= pw / 2) + 2 * (y >= ph / 2)];
+                row[x] = x >= pw ? 0xFF : plane == 0 ? q.y : plane == 1 ? q.u : q.v;
+            }
+        }
+    }
+    return frame;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Yuv)
+
+class tst_MVideoG : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MVideoG> m_surface;
+
+    // Shows a fresh surface; false when this display gives no OpenGL context.
+    bool Open(QSize const &size) {
+        m_surface = std::make_unique<MVideoG>(1);
+        m_surface->Size(QPoint(0, 0), size);
+        m_surface->Show(size.width(), size.height());
+        if (!QTest::qWaitForWindowExposed(m_surface.get()))
+            return false;
+        m_surface->grabFramebuffer(); // runs initializeGL
+        return m_surface->context() && m_surface->context()->isValid() &&
+               m_surface->Texture(0) != 0;
+    }
+
+private slots:
+    void cleanup() { m_surface.reset(); }
+    void cleanupTestCase() { PinDriver(); }
+
+    void fragmentPrecision_data() {
+        QTest::addColumn<bool>("es");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("desktop") << false << 3 << "varying vec2 tOut;";
+        QTest::newRow("es high") << true << 1 << "precision highp float;varying";
+        QTest::newRow("es medium") << true << 2 << "precision mediump float;varying";
+        QTest::newRow("es low") << true << 3 << "precision lowp float;varying";
+    }
+    void fragmentPrecision() {
+        QFETCH(bool, es);
+        QFETCH(int, quality);
+        QFETCH(QString, prefix);
+        QByteArray const source = MVideoG::FragmentSource(es, quality);
+        QVERIFY2(source.startsWith(prefix.toLatin1()), source);
+        QVERIFY(source.contains("mat3(1.2,\t\t\t1.2,\t\t\t1.2,0,\t\t\t\t-0.40,\t\t2.00,1.6,"
+                                "\t\t\t-0.80,\t\t0) * yuv;"));
+    }
+
+    void conversion_data() {
+        QTest::addColumn<Yuv>("sample");
+        QTest::addColumn<QColor>("colour");
+        // Y 0.07 with neutral chroma is black; full Y is 1.116 before clamping, so white.
+        QTest::newRow("black") << Yuv{18, 128, 128} << QColor(0, 0, 0);
+        QTest::newRow("white") << Yuv{255, 128, 128} << QColor(255, 255, 255);
+        QTest::newRow("grey") << Yuv{128, 128, 128} << Expected({128, 128, 128});
+        QTest::newRow("reddish") << Yuv{90, 100, 200} << Expected({90, 100, 200});
+        QTest::newRow("bluish") << Yuv{70, 190, 110} << Expected({70, 190, 110});
+    }
+    void conversion() {
+        QFETCH(Yuv, sample);
+        QFETCH(QColor, colour);
+        if (!Open(QSize(64, 32)))
+            QSKIP("no OpenGL context on this display");
+        Yuv const quads[4] = {sample, sample, sample, sample};
+        m_surface->Paint(MakeFrame(64, 32, quads));
+        QImage const image = m_surface->grabFramebuffer();
+        QColor const got = image.pixelColor(32, 16);
+        QVERIFY2(Near(got, colour), qPrintable(got.name() + " != " + colour.name()));
+    }
+
+    void planeLayout() {
+        // Chroma at half size with padded rows; the first picture row is drawn at the top.
+        if (!Open(QSize(96, 64)))
+            QSKIP("no OpenGL context on this display");
+        Yuv const quads[4] = {{90, 100, 200}, {70, 190, 110}, {200, 60, 60}, {128, 128, 128}};
+        AVFrame *frame = MakeFrame(90, 60, quads); // 45-sample chroma rows, padded to 64
+        QVERIFY(frame->linesize[1] > 45);
+        m_surface->Paint(frame);
+        QImage const image = m_surface->grabFramebuffer();
+        QCOMPARE(image.size(), QSize(96, 64));
+        QPoint const centres[4] = {{24, 16}, {72, 16}, {24, 48}, {72, 48}};
+        for (int q = 0; q < 4; ++q) {
+            QColor const got = image.pixelColor(centres[q]);
+            QVERIFY2(Near(got, Expected(quads[q])),
+                     qPrintable(QStringLiteral("quadrant %1: %2 != %3")
+                                    .arg(q)
+                                    .arg(got.name(), Expected(quads[q]).name())));
+        }
+    }
+
+    void textureSizes() {
+        if (!Open(QSize(64, 36)))
+            QSKIP("no OpenGL context on this display");
+        if (m_surface->context()->isOpenGLES())
+            QSKIP("OpenGL ES cannot report texture sizes");
+        Yuv const grey{128, 128, 128};
+        Yuv const quads[4] = {grey, grey, grey, grey};
+        AVFrame *frame = MakeFrame(1280, 720, quads, 32);
+        QCOMPARE(frame->linesize[0], 1280);
+        QCOMPARE(frame->linesize[1], 640);
+        QCOMPARE(frame->linesize[2], 640);
+        m_surface->Paint(frame);
+        m_surface->grabFramebuffer();
+        m_surface->makeCurrent();
+        auto *gl = m_surface->context()->extraFunctions();
+        QSize const expected[3] = {{1280, 720}, {640, 360}, {640, 360}};
+        for (int plane = 0; plane < 3; ++plane) {
+            GLint w = 0, h = 0;
+            gl->glBindTexture(GL_TEXTURE_2D, m_surface->Texture(plane));
+            gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+            gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+            QCOMPARE(QSize(w, h), expected[plane]);
+        }
+        m_surface->doneCurrent();
+    }
+
+    void showDropsFrameAndDrawsBlack() {
+        if (!Open(QSize(64, 32)))
+            QSKIP("no OpenGL context on this display");
+        Yuv const white{255, 128, 128};
+        Yuv const quads[4] = {white, white, white, white};
+        AVFrame *frame = MakeFrame(64, 32, quads);
+        m_surface->Paint(frame);
+        m_surface->Show(0, 0);
+        QVERIFY(m_surface->isHidden());
+        QCOMPARE(m_surface->Frame(), frame);
+        m_surface->Show(64, 32);
+        QVERIFY(m_surface->isVisible());
+        QVERIFY(!m_surface->Frame());
+        QImage const image = m_surface->grabFramebuffer();
+        QCOMPARE(qRed(image.pixel(32, 16)), 0);
+        QCOMPARE(qGreen(image.pixel(32, 16)), 0);
+    }
+};
+
+KORVANE_TEST_MAIN(tst_MVideoG)
+#include "tst_MVideoG.moc"

@@ -1,0 +1,171 @@
+// The bottom bar's position display: seek slider, time label and chapter label.
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "common/TestSupport.h"
+#include "player/LTime.h"
+#include "player/WFoot.h"
+#include "player/WSlider.h"
+
+class tst_WFoot : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WFoot> m_foot;
+    Chapters m_chapters;
+
+    void Release(QWidget *w) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    }
+
+private slots:
+    void init() {
+        m_chapters = {{QStringLiteral("Intro"), 10},
+                      {QStringLiteral("Basics"), 60},
+                      {QStringLiteral("Practice"), 120}};
+        m_foot = std::make_unique<WFoot>();
+        m_foot->resize(800, 125);
+        m_foot->show();
+    }
+
+    void timeFormats_data() {
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("remaining");
+        QTest::newRow("ss") << 45 << 7 << "07/45" << "-38/45";
+        QTest::newRow("59 s") << 59 << 0 << "00/59" << "-59/59";
+        QTest::newRow("m:ss") << 330 << 65 << "1:05/5:30" << "-4:25/5:30";
+        QTest::newRow("60 s") << 60 << 5 << "0:05/1:00" << "-0:55/1:00";
+        QTest::newRow("599 s") << 599 << 598 << "9:58/9:59" << "-0:01/9:59";
+        QTest::newRow("mm:ss") << 600 << 65 << "01:05/10:00" << "-08:55/10:00";
+        QTest::newRow("3599 s") << 3599 << 3599 << "59:59/59:59" << "-00:00/59:59";
+        QTest::newRow("h:mm:ss") << 3600 << 61 << "0:01:01/1:00:00" << "-0:58:59/1:00:00";
+        QTest::newRow("long") << 5025 << 4000 << "1:06:40/1:23:45" << "-0:17:05/1:23:45";
+    }
+    void timeFormats() {
+        QFETCH(int, duration);
+        QFETCH(int, position);
+        QFETCH(QString, text);
+        QFETCH(QString, remaining);
+        m_foot->Load(QStringLiteral("Item"), duration, nullptr);
+        LTime *time = m_foot->Time();
+        m_foot->Playing(position);
+        QCOMPARE(time->text(), text);
+        // A click switches to the remaining time and back, redrawing with the last position.
+        Release(time);
+        QCOMPARE(time->text(), remaining);
+        Release(time);
+        QCOMPARE(time->text(), text);
+    }
+
+    void remainingModeFollowsPosition() {
+        m_foot->Load(QStringLiteral("Item"), 330, nullptr);
+        Release(m_foot->Time());
+        m_foot->Playing(100);
+        QCOMPARE(m_foot->Time()->text(), QStringLiteral("-3:50/5:30"));
+    }
+
+    void chapterLabel_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("chapter"); // empty: label hidden
+        QTest::newRow("before the first") << 9 << "";
+        QTest::newRow("first starts") << 10 << "Intro";
+        QTest::newRow("second") << 119 << "Basics";
+        QTest::newRow("inside the third") << 200 << "Practice";
+    }
+    void chapterLabel() {
+        QFETCH(int, position);
+        QFETCH(QString, chapter);
+        m_foot->Load(QStringLiteral("Item"), 300, &m_chapters);
+        // From another chapter, so the label has to change.
+        m_foot->Playing(position < 60 ? 150 : 20);
+        m_foot->Playing(position);
+        QLabel *label = m_foot->ChapterLabel();
+        QCOMPARE(label->isVisible(), !chapter.isEmpty());
+        if (!chapter.isEmpty())
+            QCOMPARE(label->text(), QChar(0x200F) + chapter);
+    }
+
+    void withoutChaptersLabelHides() {
+        m_foot->Load(QStringLiteral("Item"), 300, &m_chapters);
+        m_foot->Playing(100);
+        QVERIFY(m_foot->ChapterLabel()->isVisible());
+        m_foot->Load(QStringLiteral("Other"), 300, nullptr);
+        QVERIFY(!m_foot->ChapterLabel()->isVisible());
+        m_foot->Playing(100);
+        QVERIFY(!m_foot->ChapterLabel()->isVisible());
+    }
+
+    void loadPreparesTheBar() {
+        WSlider *seek = m_foot->Seek();
+        seek->SetBuffered(0.7);
+        QSignalSpy seeks(seek, &QSlider::valueChanged);
+        m_foot->Load(QString(200, QChar('x')), 1800, &m_chapters);
+        QCOMPARE(seek->maximum(), 1800);
+        QCOMPARE(seek->value(), 0);
+        QCOMPARE(seek->Buffered(), 0.0);
+        QCOMPARE(seek->ChapterList(), &m_chapters);
+        QCOMPARE(seeks.count(), 0);
+        QCOMPARE(m_foot->Time()->Format(), QStringLiteral("mm:ss"));
+        // Long names are cut to 300 pixels, after the right-to-left mark.
+        QString const title = m_foot->Title()->text();
+        QVERIFY(title.startsWith(QChar(0x200F)));
+        QVERIFY(title.endsWith(QChar(0x2026)));
+        QVERIFY(m_foot->Title()->fontMetrics().horizontalAdvance(title) <= 300);
+    }
+
+    void positionNeverSeeks() {
+        m_foot->Load(QStringLiteral("Item"), 300, nullptr);
+        QSignalSpy seeks(m_foot->Seek(), &QSlider::valueChanged);
+        m_foot->Playing(42);
+        QCOMPARE(m_foot->Seek()->value(), 42);
+        QCOMPARE(seeks.count(), 0);
+    }
+
+    void draggingKeepsTheSlider() {
+        m_foot->Load(QStringLiteral("Item"), 300, nullptr);
+        m_foot->Playing(30);
+        WSlider *seek = m_foot->Seek();
+        seek->SetBuffered(1);
+        emit seek->sliderPressed();
+        QVERIFY(m_foot->Dragging());
+        m_foot->Playing(31);
+        QCOMPARE(seek->value(), 30);
+        QCOMPARE(m_foot->Time()->text(), QStringLiteral("0:31/5:00"));
+        emit seek->sliderReleased();
+        QVERIFY(!m_foot->Dragging());
+        m_foot->Playing(32);
+        QCOMPARE(seek->value(), 32);
+    }
+
+    void dragReportsOnRelease() {
+        // Tracking is off: moves report nothing; the value comes when the user lets go. (The
+        // press itself jumps to the clicked point, which Qt reports at once.)
+        m_foot->Load(QStringLiteral("Item"), 100, nullptr);
+        WSlider *seek = m_foot->Seek();
+        seek->SetBuffered(1);
+        QSignalSpy seeks(seek, &QSlider::valueChanged);
+        int const y = seek->height() / 2;
+        auto send = [seek, y](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(x, y), seek->mapToGlobal(QPoint(x, y)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(seek, &e);
+        };
+        send(QEvent::MouseButtonPress, seek->width() / 4, Qt::LeftButton);
+        int const afterPress = seeks.count();
+        QVERIFY(afterPress <= 1);
+        send(QEvent::MouseMove, seek->width() / 3, Qt::LeftButton);
+        send(QEvent::MouseMove, seek->width() / 2, Qt::LeftButton);
+        QCOMPARE(seeks.count(), afterPress);
+        send(QEvent::MouseButtonRelease, seek->width() / 2, Qt::NoButton);
+        QCOMPARE(seeks.count(), afterPress + 1);
+        QVERIFY(qAbs(seeks.last().at(0).toInt() - 50) <= 2);
+    }
+};
+
+KORVANE_TEST_MAIN(tst_WFoot)
+#include "tst_WFoot.moc"
