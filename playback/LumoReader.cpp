@@ -21,7 +21,7 @@ constexpr uint32_t kMaxPacketBytes = INT_MAX - 1024;
 // so a corrupt size cannot make us allocate gigabytes for bytes that are not there.
 constexpr uint32_t kCheckTailAboveBytes = 1 << 20;
 // Reservation when the file size is unknown; the vectors grow geometrically beyond it.
-constexpr uint32_t kBlindReserveEntries = 1 << 20;
+constexpr uint32_t kBlindReserveEntries = 1 << 16;
 
 // Size-field width by the descriptor's high nibble: 1..3 bytes, everything else 4.
 constexpr uint8_t kSizeWidth[16] = {4, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
