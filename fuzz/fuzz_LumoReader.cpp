@@ -27,12 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     lumo::Packet p;
     unsigned sum = 0;
+    bool arrived = false;
     for (int i = 0; i < kMaxPackets; ++i) {
         const int r = reader.ReadPacket(src, p);
         if (r == lumo::kErrorEof)
             break;
-        if (r == lumo::kErrorAgain) {
+        if (r == lumo::kErrorAgain && !arrived) {
             src.SetAvailable(-1); // the rest of the download arrives
+            arrived = true;
             continue;
         }
         if (r < 0)

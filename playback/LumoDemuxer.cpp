@@ -24,8 +24,9 @@ public:
     explicit AvioSource(AVIOContext *io) : m_io(io) {}
 
     int ReadAt(int64_t offset, uint8_t *dst, int n) override {
-        // After a short read the context may be marked at its end; a seek clears that, so bytes
-        // that have arrived since can be read.
+        // After a short read the context is marked at its end and keeps the callback's error; a
+        // seek clears the mark, so bytes that have arrived since can be read, and each read
+        // reports its own error.
         if (avio_tell(m_io) != offset || avio_feof(m_io)) {
             const int64_t r = avio_seek(m_io, offset, SEEK_SET);
             if (r < 0)
@@ -33,6 +34,7 @@ public:
             if (r != offset)
                 return -1;
         }
+        m_io->error = 0;
         return avio_read(m_io, dst, n);
     }
     int64_t Size() override {
