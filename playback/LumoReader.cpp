@@ -177,6 +177,10 @@ int Reader::ReadIndex(Cursor &c, int64_t fileSize) {
     // Each entry takes at least two index bytes and one packet byte, so a known file size bounds
     // the counts before anything is reserved for them.
     if (fileSize >= 0) {
+        if (uint64_t(c.Offset()) + 2 * count > uint64_t(fileSize))
+            return Fail(kErrorExit, "file of " + std::to_string(fileSize) +
+                                        " bytes ends inside the index of " +
+                                        std::to_string(count) + " entries");
         if (uint64_t(c.Offset()) + 3 * count > uint64_t(fileSize))
             return Fail(kErrorInvalid, "header: " + std::to_string(count) +
                                            " packets cannot fit in a file of " +

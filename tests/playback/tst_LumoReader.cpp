@@ -341,8 +341,16 @@ void tst_LumoReader::rejected_data() {
     counts.duration = 100000;
     counts.audioCount = 0x7fffffff;
     counts.Audio();
-    QTest::newRow("counts beyond the file") << bytes(counts) << true << lumo::kErrorInvalid
-                                            << "cannot fit";
+    QTest::newRow("index beyond the file") << bytes(counts) << true << lumo::kErrorExit
+                                           << "ends inside the index";
+    Builder tight;
+    tight.packetData = false;
+    tight.Audio().Audio().Audio();
+    std::vector<uint8_t> tightBytes = tight.Bytes();
+    tightBytes.resize(tightBytes.size() + 2); // room for the index, not for three packets
+    QTest::newRow("packets beyond the file")
+        << QByteArray(reinterpret_cast<const char *>(tightBytes.data()), int(tightBytes.size()))
+        << true << lumo::kErrorInvalid << "cannot fit";
 }
 
 void tst_LumoReader::rejected() {
