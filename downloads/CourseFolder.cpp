@@ -56,7 +56,9 @@ bool CourseFolder::RemoveMedia(const QByteArray &mid) const {
     return gone;
 }
 
-QString CourseFolder::DataPath() const { return QDir(m_path).filePath(kDataFolder); }
+QString CourseFolder::DataPath() const {
+    return QDir(m_path).filePath(kDataFolder);
+}
 
 QString CourseFolder::PicturePath(const QString &name) const {
     return IsSafePictureName(name) ? QDir(DataPath()).filePath(name) : QString();

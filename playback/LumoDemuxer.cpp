@@ -48,7 +48,9 @@ private:
 
 LumoDemuxer::LumoDemuxer() = default;
 
-LumoDemuxer::~LumoDemuxer() { Close(); }
+LumoDemuxer::~LumoDemuxer() {
+    Close();
+}
 
 int LumoDemuxer::Open(AVIOContext *io) {
     Close();
@@ -69,7 +71,8 @@ int LumoDemuxer::Open(AVIOContext *io) {
 static int SetExtradata(AVCodecParameters *par, const std::string &config) {
     if (config.empty())
         return 0;
-    par->extradata = static_cast<uint8_t *>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    par->extradata =
+        static_cast<uint8_t *>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!par->extradata)
         return AVERROR(ENOMEM);
     std::memcpy(par->extradata, config.data(), config.size());
@@ -111,15 +114,21 @@ void LumoDemuxer::Close() {
     m_source.reset();
 }
 
-int LumoDemuxer::StreamCount() const { return m_audio ? (m_video ? 2 : 1) : 0; }
+int LumoDemuxer::StreamCount() const {
+    return m_audio ? (m_video ? 2 : 1) : 0;
+}
 
 const AVCodecParameters *LumoDemuxer::Parameters(int stream) const {
     return stream == 0 ? m_audio.get() : stream == 1 ? m_video.get() : nullptr;
 }
 
-AVRational LumoDemuxer::TimeBase(int) const { return kTimeBase; }
+AVRational LumoDemuxer::TimeBase(int) const {
+    return kTimeBase;
+}
 
-int64_t LumoDemuxer::StreamDuration(int) const { return Duration(); }
+int64_t LumoDemuxer::StreamDuration(int) const {
+    return Duration();
+}
 
 AVRational LumoDemuxer::FrameRate(int stream) const {
     const lumo::Header &h = m_reader.header();

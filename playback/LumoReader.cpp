@@ -112,8 +112,16 @@ int Reader::Open(ByteSource &src) {
         return Fail(kErrorExit, std::string("file ends inside the ") + what + " at offset " +
                                     std::to_string(c.Offset()));
     };
-    auto u16 = [&] { const uint32_t v = Be(c.Data(), 2); c.Skip(2); return uint16_t(v); };
-    auto u32 = [&] { const uint32_t v = Be(c.Data(), 4); c.Skip(4); return v; };
+    auto u16 = [&] {
+        const uint32_t v = Be(c.Data(), 2);
+        c.Skip(2);
+        return uint16_t(v);
+    };
+    auto u32 = [&] {
+        const uint32_t v = Be(c.Data(), 4);
+        c.Skip(4);
+        return v;
+    };
     auto bytes = [&](std::string &dst, int n) {
         dst.assign(reinterpret_cast<const char *>(c.Data()), n);
         c.Skip(n);
@@ -179,8 +187,8 @@ int Reader::ReadIndex(Cursor &c, int64_t fileSize) {
     if (fileSize >= 0) {
         if (uint64_t(c.Offset()) + 2 * count > uint64_t(fileSize))
             return Fail(kErrorExit, "file of " + std::to_string(fileSize) +
-                                        " bytes ends inside the index of " +
-                                        std::to_string(count) + " entries");
+                                        " bytes ends inside the index of " + std::to_string(count) +
+                                        " entries");
         if (uint64_t(c.Offset()) + 3 * count > uint64_t(fileSize))
             return Fail(kErrorInvalid, "header: " + std::to_string(count) +
                                            " packets cannot fit in a file of " +
@@ -219,14 +227,15 @@ int Reader::ReadIndex(Cursor &c, int64_t fileSize) {
             packetSize > kMaxPacketBytes) {
             std::string what;
             if (kind == 0 && audioLeft == 0)
-                what = "more audio packets than the header's " +
-                       std::to_string(m_header.audioPackets);
+                what =
+                    "more audio packets than the header's " + std::to_string(m_header.audioPackets);
             else if (kind != 0 && videoLeft == 0)
                 what = m_header.hasVideo ? "more video packets than the header's " +
                                                std::to_string(m_header.videoPackets)
                                          : std::string("a video packet in a file without video");
             else if (kind != 0 && type == 0)
-                what = "descriptor " + Hex(descriptor) + " marks a video packet without a frame type";
+                what =
+                    "descriptor " + Hex(descriptor) + " marks a video packet without a frame type";
             else if (packetSize == 0)
                 what = "packet size 0 (a packet holds at least its flags byte)";
             else
@@ -267,8 +276,7 @@ int Reader::PlaceEntries(int64_t fileSize) {
     }
     if (fileSize >= 0 && int64_t(offset) > fileSize)
         return Fail(kErrorInvalid, "packet data ends at offset " + std::to_string(offset) +
-                                       ", past the end of the file at " +
-                                       std::to_string(fileSize));
+                                       ", past the end of the file at " + std::to_string(fileSize));
     SetDistances();
     return 0;
 }
@@ -306,14 +314,14 @@ int Reader::ReadPacket(ByteSource &src, Packet &out) {
         try {
             m_buffer.resize(e.size);
         } catch (const std::bad_alloc &) {
-            return Fail(kErrorNoMemory, where() + ": no memory for " + std::to_string(e.size) +
-                                            " bytes");
+            return Fail(kErrorNoMemory,
+                        where() + ": no memory for " + std::to_string(e.size) + " bytes");
         }
     }
     uint32_t got = 0;
     while (got < e.size) {
-        const int r = src.ReadAt(int64_t(e.pos) + got, m_buffer.data() + got,
-                                 static_cast<int>(e.size - got));
+        const int r =
+            src.ReadAt(int64_t(e.pos) + got, m_buffer.data() + got, static_cast<int>(e.size - got));
         if (r < 0)
             return Fail(r, "read error in " + where());
         if (r == 0)
@@ -341,9 +349,8 @@ int Reader::Seek(int64_t timestampUs, int flags) {
         return 0; // not open
     // Targets before the start land on the first packet, targets past the last audio packet on
     // the last one.
-    const int64_t a = timestampUs <= 0
-                          ? 0
-                          : std::min<int64_t>(timestampUs / m_audioStep, audioCount - 1);
+    const int64_t a =
+        timestampUs <= 0 ? 0 : std::min<int64_t>(timestampUs / m_audioStep, audioCount - 1);
     if (m_header.videoPackets == 0) {
         m_current = static_cast<int>(m_audioOrder[a]);
         return 0;
@@ -386,7 +393,9 @@ int Reader::Seek(int64_t timestampUs, int flags) {
     return 0;
 }
 
-void Reader::SetCurrent(int current) { m_current = std::max(0, std::min(current, total())); }
+void Reader::SetCurrent(int current) {
+    m_current = std::max(0, std::min(current, total()));
+}
 
 void Reader::Close() {
     m_header = Header();

@@ -46,9 +46,9 @@ struct Header {
     std::string audioConfig;        // AAC decoder configuration
     uint16_t channels = 0;
     uint16_t sampleRate = 0;
-    uint32_t videoPackets = 0;  // 0 without video
-    uint16_t pixelFormat = 0;   // FFmpeg pixel-format number
-    std::string videoConfig;    // H.264 configuration, "avcC" form
+    uint32_t videoPackets = 0; // 0 without video
+    uint16_t pixelFormat = 0;  // FFmpeg pixel-format number
+    std::string videoConfig;   // H.264 configuration, "avcC" form
     uint16_t width = 0;
     uint16_t height = 0;
 };
@@ -111,7 +111,7 @@ private:
     void SetDistances();
 
     Header m_header;
-    std::vector<Entry> m_entries;      // every entry in file order
+    std::vector<Entry> m_entries;       // every entry in file order
     std::vector<uint32_t> m_audioOrder; // file-order position of each audio entry
     std::vector<uint8_t> m_buffer;      // packet bytes, reused between calls
     int m_current = 0;

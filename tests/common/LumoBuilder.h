@@ -17,7 +17,9 @@ struct BuildEntry {
 };
 
 // Payload byte i of entry j, so tests can tell packets apart.
-inline uint8_t PayloadByte(size_t j, size_t i) { return uint8_t(j * 7 + i + 1); }
+inline uint8_t PayloadByte(size_t j, size_t i) {
+    return uint8_t(j * 7 + i + 1);
+}
 
 struct Builder {
     uint8_t spare = 0;
@@ -107,7 +109,8 @@ struct Builder {
         const int seekEvery = pick(1, 40);
         b.Audio(uint32_t(pick(1, 40))); // at least one audio packet
         for (int j = 1; j < count; ++j) {
-            const uint32_t size = pick(0, 30) == 0 ? uint32_t(pick(256, 70000)) : uint32_t(pick(1, 60));
+            const uint32_t size =
+                pick(0, 30) == 0 ? uint32_t(pick(256, 70000)) : uint32_t(pick(1, 60));
             const int needed = size <= 0xff ? 1 : size <= 0xffff ? 2 : 3;
             const int nibble = pick(0, 2) == 0 ? pick(4, 15) * pick(0, 1) : pick(needed, 3);
             const uint8_t flags = uint8_t(pick(0, 3));

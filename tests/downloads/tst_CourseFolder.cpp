@@ -53,12 +53,12 @@ void tst_CourseFolder::variant_data() {
     QTest::addColumn<Variant>("variant");
     QTest::addColumn<QString>("file");
     QTest::addColumn<qint64>("size");
-    QTest::newRow("no low file, vlow on") << true << 1000ll << 0ll << Variant::Normal
-                                          << "5f01ab.lumo" << 1000ll;
-    QTest::newRow("low file, vlow on") << true << 1000ll << 400ll << Variant::Low
-                                       << "5f01abL.lumo" << 400ll;
-    QTest::newRow("low file, vlow off") << false << 1000ll << 400ll << Variant::Normal
-                                        << "5f01ab.lumo" << 1000ll;
+    QTest::newRow("no low file, vlow on")
+        << true << 1000ll << 0ll << Variant::Normal << "5f01ab.lumo" << 1000ll;
+    QTest::newRow("low file, vlow on")
+        << true << 1000ll << 400ll << Variant::Low << "5f01abL.lumo" << 400ll;
+    QTest::newRow("low file, vlow off")
+        << false << 1000ll << 400ll << Variant::Normal << "5f01ab.lumo" << 1000ll;
 }
 
 void tst_CourseFolder::variant() {

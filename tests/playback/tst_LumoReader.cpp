@@ -159,8 +159,9 @@ void tst_LumoReader::timestampsAndDistances() {
     QCOMPARE(r.ReadHeader(src), 0);
     const int64_t step = 1000000 / 7;
     QCOMPARE(r.audioStep(), step);
-    const int64_t timestamps[] = {0, 0, step,     step,     2 * step, 2 * step, 3 * step, 3 * step,
-                                  4 * step, 4 * step, 5 * step, 5 * step, 6 * step, 6 * step, 7 * step};
+    const int64_t timestamps[] = {0,        0,        step,     step,     2 * step,
+                                  2 * step, 3 * step, 3 * step, 4 * step, 4 * step,
+                                  5 * step, 5 * step, 6 * step, 6 * step, 7 * step};
     // Video: packets up to the next seek point or the end (0 right before it and for the last);
     // audio: file-order number.
     const int distances[] = {4, 1, 3, 3, 2, 5, 1, 7, 0, 9, 2, 11, 1, 13, 0};
@@ -293,8 +294,8 @@ void tst_LumoReader::rejected_data() {
     QTest::newRow("magic") << magic << true << lumo::kErrorInvalid << "mp4s";
     QTest::newRow("empty") << QByteArray() << true << lumo::kErrorExit << "header";
     QTest::newRow("ends in header") << good.left(20) << true << lumo::kErrorExit << "offset";
-    QTest::newRow("ends in index") << good.left(indexEnd - 3) << false << lumo::kErrorExit
-                                   << "index entry 3";
+    QTest::newRow("ends in index")
+        << good.left(indexEnd - 3) << false << lumo::kErrorExit << "index entry 3";
     Builder d0 = ok;
     d0.duration = 0;
     QTest::newRow("duration 0") << bytes(d0) << true << lumo::kErrorInvalid << "duration";
@@ -309,30 +310,30 @@ void tst_LumoReader::rejected_data() {
     Builder moreAudio = ok;
     moreAudio.audioCount = 2;
     moreAudio.videoCount = 3;
-    QTest::newRow("more audio than counted") << bytes(moreAudio) << true << lumo::kErrorInvalid
-                                             << "index entry 3";
+    QTest::newRow("more audio than counted")
+        << bytes(moreAudio) << true << lumo::kErrorInvalid << "index entry 3";
     Builder moreVideo = ok;
     moreVideo.audioCount = 4;
     moreVideo.videoCount = 1;
-    QTest::newRow("more video than counted") << bytes(moreVideo) << true << lumo::kErrorInvalid
-                                             << "more video";
+    QTest::newRow("more video than counted")
+        << bytes(moreVideo) << true << lumo::kErrorInvalid << "more video";
     Builder noVideo = ok;
     noVideo.videoByte = 0;
     noVideo.audioCount = 5;
-    QTest::newRow("video without video") << bytes(noVideo) << true << lumo::kErrorInvalid
-                                         << "without video";
+    QTest::newRow("video without video")
+        << bytes(noVideo) << true << lumo::kErrorInvalid << "without video";
     for (int nibble : {4, 8, 12}) {
         Builder typeless;
         typeless.videoByte = 1;
         typeless.Audio().Add(uint8_t(0x10 | nibble), 6, 0);
-        QTest::addRow("low nibble %d", nibble) << bytes(typeless) << true << lumo::kErrorInvalid
-                                               << "frame type";
+        QTest::addRow("low nibble %d", nibble)
+            << bytes(typeless) << true << lumo::kErrorInvalid << "frame type";
     }
     Builder empty;
     empty.Audio().Audio(0);
     QTest::newRow("size 0") << bytes(empty) << true << lumo::kErrorInvalid << "size 0";
-    QTest::newRow("data past the end") << good.left(good.size() - 1) << true
-                                       << lumo::kErrorInvalid << "past the end";
+    QTest::newRow("data past the end")
+        << good.left(good.size() - 1) << true << lumo::kErrorInvalid << "past the end";
     Builder huge;
     huge.packetData = false;
     huge.Audio(0x7fff0000, 4).Audio(0x7fff0000, 4).Audio(0x7fff0000, 4);
@@ -341,8 +342,8 @@ void tst_LumoReader::rejected_data() {
     counts.duration = 100000;
     counts.audioCount = 0x7fffffff;
     counts.Audio();
-    QTest::newRow("index beyond the file") << bytes(counts) << true << lumo::kErrorExit
-                                           << "ends inside the index";
+    QTest::newRow("index beyond the file")
+        << bytes(counts) << true << lumo::kErrorExit << "ends inside the index";
     Builder tight;
     tight.packetData = false;
     tight.Audio().Audio().Audio();
@@ -387,14 +388,15 @@ void tst_LumoReader::seek_data() {
     Builder audioOnly;
     audioOnly.duration = 2;
     audioOnly.Pattern("aaaaaaaaaa");
-    QTest::newRow("audio only: packet from timestamp") << audioOnly << 0 << qint64(700000) << 0 << 3;
+    QTest::newRow("audio only: packet from timestamp")
+        << audioOnly << 0 << qint64(700000) << 0 << 3;
     QTest::newRow("audio only: past the end") << audioOnly << 0 << qint64(99000000) << 0 << 9;
     QTest::newRow("audio only: negative") << audioOnly << 5 << qint64(-5) << 1 << 0;
 
     Builder tie; // seek points at 0 and 4, audio 1 at j = 2 exactly between them
     tie.Pattern("2aaa2a");
-    QTest::newRow("halfway lands on the later") << tie << 0 << qint64(tie.duration * 1000000 / 4)
-                                                << 0 << 4;
+    QTest::newRow("halfway lands on the later")
+        << tie << 0 << qint64(tie.duration * 1000000 / 4) << 0 << 4;
 
     QTest::newRow("nearer: before") << longFile << 0 << at(25) << 0 << 40; // j0 51
     QTest::newRow("nearer: after") << longFile << 0 << at(34) << 0 << 80;  // j0 69
@@ -414,8 +416,8 @@ void tst_LumoReader::seek_data() {
         lateSeekPoint.Audio();
         lateSeekPoint.Video(i == 50 ? 2 : 1);
     }
-    QTest::newRow("cap without a seek point before") << lateSeekPoint << 0 << qint64(4000000)
-                                                     << 0 << 101;
+    QTest::newRow("cap without a seek point before")
+        << lateSeekPoint << 0 << qint64(4000000) << 0 << 101;
     QTest::newRow("before the first seek point") << lateSeekPoint << 0 << qint64(0) << 1 << 101;
     Builder noSeekPoint;
     noSeekPoint.Pattern("1a1a1a3a");
@@ -451,8 +453,8 @@ void tst_LumoReader::agreesWithModelOnRandomFiles() {
             QCOMPARE(r.ReadPacket(src, p), 0);
             const std::string line = std::to_string(k) + " " + std::to_string(p.stream) + " " +
                                      std::to_string(p.pts) + " " + std::to_string(p.flags) + " " +
-                                     std::to_string(p.pos) + " " + std::to_string(p.offset) +
-                                     " " + std::to_string(p.size);
+                                     std::to_string(p.pos) + " " + std::to_string(p.offset) + " " +
+                                     std::to_string(p.size);
             QCOMPARE(line, lines[k]);
             QCOMPARE(Payload(p), ExpectedPayload(k, b.entries[k].size));
         }

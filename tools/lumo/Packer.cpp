@@ -14,9 +14,9 @@ extern "C" {
 
 namespace {
 
-constexpr int kAvccHeaderBytes = 7;      // version, profile, compatibility, level, length size...
-constexpr uint8_t kNalIdr = 5;           // H.264 NAL unit type of an IDR slice
-constexpr uint8_t kFrameInter = 1;       // video frame types stored in the descriptor
+constexpr int kAvccHeaderBytes = 7; // version, profile, compatibility, level, length size...
+constexpr uint8_t kNalIdr = 5;      // H.264 NAL unit type of an IDR slice
+constexpr uint8_t kFrameInter = 1;  // video frame types stored in the descriptor
 constexpr uint8_t kFrameSeekPoint = 2;
 constexpr uint8_t kFrameOtherKey = 3;
 constexpr int64_t kMicrosPerSecond = 1000000;
@@ -128,8 +128,8 @@ bool Packer::Pack(const std::string &input, const std::string &output) {
         if (pts != AV_NOPTS_VALUE) {
             const int64_t at = av_rescale_q(pts, tb, AVRational{1, int(kMicrosPerSecond)});
             startUs = std::min(startUs, at);
-            endUs = std::max(endUs, at + av_rescale_q(pkt->duration, tb,
-                                                      AVRational{1, int(kMicrosPerSecond)}));
+            endUs = std::max(
+                endUs, at + av_rescale_q(pkt->duration, tb, AVRational{1, int(kMicrosPerSecond)}));
         }
         const bool key = pkt->flags & AV_PKT_FLAG_KEY;
         uint8_t kind = 0;
@@ -158,8 +158,8 @@ bool Packer::Pack(const std::string &input, const std::string &output) {
     // Whole seconds, rounded up, from the packets' time span; the input's own duration when the
     // packets carry no timestamps.
     const int64_t lengthUs = startUs != std::numeric_limits<int64_t>::max() ? endUs - startUs
-                             : fmt->duration > 0                           ? fmt->duration
-                                                                           : 0;
+                             : fmt->duration > 0                            ? fmt->duration
+                                                                            : 0;
     const uint32_t duration =
         uint32_t(std::max<int64_t>(1, (lengthUs + kMicrosPerSecond - 1) / kMicrosPerSecond));
 
