@@ -127,10 +127,11 @@ int Reader::Open(ByteSource &src) {
         c.Skip(n);
     };
 
+    // The magic first, so a short file of another kind is called that rather than cut short.
+    if (c.Need(4) > 0 && !Probe(c.Data(), 4))
+        return Fail(kErrorInvalid, "not a lumo file: offset 0 does not hold \"mp4s\"");
     if (int r = need(10, "header"))
         return r;
-    if (!Probe(c.Data(), 4))
-        return Fail(kErrorInvalid, "not a lumo file: offset 0 does not hold \"mp4s\"");
     c.Skip(4);
     m_header.spare = c.Data()[0];
     m_header.hasVideo = c.Data()[1] != 0;
