@@ -39,6 +39,20 @@ class tst_ContentServer : public QObject {
         return entries.isEmpty() ? QJsonObject() : entries.last();
     }
 
+    // Sends one request on a plain socket and reads until the server closes (at most 10 s).
+    QByteArray RawGet(int server, const QByteArray &target) {
+        QTcpSocket s;
+        s.connectToHost(m_svc->DownloadUrl(server, "", "").host(),
+                        quint16(m_svc->Ready().value("downloadPort").toInt()));
+        if (!s.waitForConnected(5000))
+            return {};
+        s.write("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(10000))
+            answer += s.readAll();
+        return answer + s.readAll();
+    }
+
 private slots:
     void init() {
         m_svc.reset(new ServiceProcess);
@@ -123,14 +137,7 @@ private slots:
     }
     void rawDotSegments() {
         QFETCH(QByteArray, target);
-        QTcpSocket s;
-        s.connectToHost("127.0.0.10", quint16(m_svc->Ready().value("downloadPort").toInt()));
-        QVERIFY(s.waitForConnected(5000));
-        s.write("GET " + target + "?bytes=0 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-        QByteArray answer;
-        while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(5000))
-            answer += s.readAll();
-        answer += s.readAll();
+        const QByteArray answer = RawGet(0, target + "?bytes=0");
         QVERIFY2(answer.startsWith("HTTP/1.1 403"), answer.constData());
         QVERIFY(!answer.contains("servicePort"));
     }
@@ -222,12 +229,18 @@ private slots:
         QCOMPARE(m_svc->Rules().value("faults").toArray().size(), 1);
     }
 
+    // The head promises the whole rest of the file; the connection ends after K body bytes.
+    // Read from a plain socket: Qt 5.15 may report such a cut answer as finished without error,
+    // depending on when it notices the close, so only the byte count tells a client the truth.
     void closeAfterBytes() {
-        QCOMPARE(m_svc->Control(R"({"faults":[{"closeAfterBytes":70000}]})"), 200);
-        const Fetched f = m_svc->Get(m_svc->DownloadUrl(0, kPath, PlaybackQuery(100)));
-        QCOMPARE(f.error, QNetworkReply::RemoteHostClosedError);
-        QCOMPARE(f.body.size(), 70000);
-        QVERIFY(f.body == m_media.mid(100, 70000));
+        QCOMPARE(m_svc->Control(R"({"faults":[{"closeAfterBytes":70000,"times":1}]})"), 200);
+        const QByteArray answer = RawGet(0, "/" + kPath.toUtf8() + "?" + PlaybackQuery(100).toUtf8());
+        const int headEnd = answer.indexOf("\r\n\r\n");
+        QVERIFY(headEnd > 0);
+        const QByteArray head = answer.left(headEnd);
+        QVERIFY(head.startsWith("HTTP/1.1 200"));
+        QVERIFY(head.contains("Content-Length: " + QByteArray::number(kSize - 100)));
+        QVERIFY(answer.mid(headEnd + 4) == m_media.mid(100, 70000));
         QTRY_COMPARE(m_svc->LogFor(kMediaPath).size(), 1);
         QCOMPARE(LastLogFor(kMediaPath).value("bytes").toInt(), 70000);
         QCOMPARE(LastLogFor(kMediaPath).value("clientGone").toBool(), false);
@@ -322,7 +335,8 @@ private slots:
         QTRY_COMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QCOMPARE(m_svc->Stop(), 0);
         QTRY_VERIFY(reply->isFinished());
-        QVERIFY(reply->error() != QNetworkReply::NoError);
+        // (Qt may call a cut answer finished without error; the missing bytes still show it.)
+        QVERIFY(reply->error() != QNetworkReply::NoError || reply->readAll().size() < kSize);
         delete reply;
     }
 
