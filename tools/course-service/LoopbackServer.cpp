@@ -280,6 +280,28 @@ void LoopbackServer::Shutdown() {
     for (int fd : m_open)
         shutdown(fd, SHUT_RDWR); // wakes reads and writes; the threads close their sockets
     m_idle.wait(locker, [this] { return m_open.empty(); });
+    locker.unlock();
+    Reap(true);
+}
+
+void LoopbackServer::Reap(bool everything) {
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (everything) {
+            for (auto &t : m_threads)
+                ended.push_back(std::move(t.second));
+            m_threads.clear();
+        } else {
+            for (uint64_t id : m_ended) {
+                ended.push_back(std::move(m_threads[id]));
+                m_threads.erase(id);
+            }
+        }
+        m_ended.clear();
+    }
+    for (std::thread &t : ended)
+        t.join();
 }
 
 void LoopbackServer::AcceptLoop(Listener listener) {
@@ -290,17 +312,19 @@ void LoopbackServer::AcceptLoop(Listener listener) {
         const int fd = accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        Reap(false);
         std::lock_guard<std::mutex> locker(m_lock);
         if (m_stopping || m_open.size() >= kMaxConnections) {
             close(fd);
             continue;
         }
         m_open.insert(fd);
-        std::thread(&LoopbackServer::Serve, this, fd, listener).detach();
+        const uint64_t id = m_nextId++;
+        m_threads.emplace(id, std::thread(&LoopbackServer::Serve, this, fd, listener, id));
     }
 }
 
-void LoopbackServer::Serve(int fd, const Listener &listener) {
+void LoopbackServer::Serve(int fd, const Listener &listener, uint64_t id) {
     {
         Connection c(*this, fd);
         c.entry.server = listener.address + ":" + std::to_string(listener.port);
@@ -333,6 +357,7 @@ void LoopbackServer::Serve(int fd, const Listener &listener) {
     close(fd);
     std::lock_guard<std::mutex> locker(m_lock);
     m_open.erase(fd);
+    m_ended.push_back(id);
     if (m_open.empty())
         m_idle.notify_all();
 }

@@ -96,7 +96,9 @@ private:
         int serverNumber;
     };
     void AcceptLoop(Listener listener);
-    void Serve(int fd, const Listener &listener);
+    void Serve(int fd, const Listener &listener, uint64_t id);
+    // Joins the threads of connections that have ended (all of them with everything).
+    void Reap(bool everything);
     void Finish(Connection &c, const Listener &listener);
 
     static constexpr int kMaxConnections = 512; // far above the benchmarks' 50 at once
@@ -109,5 +111,11 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_idle;
-    std::set<int> m_open; // guarded by m_lock: sockets of live connections
+    // guarded by m_lock
+    std::set<int> m_open; // sockets of live connections
+    // Connection threads are joined, never detached, so that none still runs its thread-exit
+    // clean-up (OpenSSL's, for one) when the process ends.
+    std::map<uint64_t, std::thread> m_threads;
+    std::vector<uint64_t> m_ended;
+    uint64_t m_nextId = 0;
 };
