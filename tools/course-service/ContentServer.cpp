@@ -149,7 +149,8 @@ void ContentServer::Get(const httplib::Request &req, httplib::Response &res) {
     c->bodyCounted = true;
     res.status = 200; // what the log shows; the answer itself is written here
     bool complete = c->SendHead(200, "application/octet-stream", static_cast<uint64_t>(length));
-    for (int64_t sent = 0; complete && sent < length; sent = static_cast<int64_t>(c->entry.bytes))
+    const bool head = req.method == "HEAD"; // the size only
+    for (int64_t sent = 0; complete && !head && sent < length; sent = static_cast<int64_t>(c->entry.bytes))
         complete = SendPiece(*c, delivery, sent, length - sent);
     c->EndOwnAnswer(complete);
 }

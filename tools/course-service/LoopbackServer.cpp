@@ -265,16 +265,14 @@ void LoopbackServer::Unbind() {
 }
 
 void LoopbackServer::Start() {
-    for (const Listener &l : m_listeners)
-        m_acceptThreads.emplace_back(&LoopbackServer::AcceptLoop, this, l);
+    m_acceptThread = std::thread(&LoopbackServer::AcceptLoop, this);
 }
 
 void LoopbackServer::Shutdown() {
     if (m_stopping.exchange(true))
         return;
-    for (std::thread &t : m_acceptThreads)
-        t.join();
-    m_acceptThreads.clear();
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
     Unbind();
     std::unique_lock<std::mutex> locker(m_lock);
     for (int fd : m_open)
@@ -304,23 +302,29 @@ void LoopbackServer::Reap(bool everything) {
         t.join();
 }
 
-void LoopbackServer::AcceptLoop(Listener listener) {
+void LoopbackServer::AcceptLoop() {
+    std::vector<pollfd> waits;
+    for (const Listener &l : m_listeners)
+        waits.push_back({l.fd, POLLIN, 0});
     while (!m_stopping) {
-        pollfd p{listener.fd, POLLIN, 0};
-        if (poll(&p, 1, kPollStepMs) <= 0)
+        if (poll(waits.data(), waits.size(), kPollStepMs) <= 0)
             continue;
-        const int fd = accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        Reap(false);
-        std::lock_guard<std::mutex> locker(m_lock);
-        if (m_stopping || m_open.size() >= kMaxConnections) {
-            close(fd);
-            continue;
+        for (size_t i = 0; i < waits.size(); ++i) {
+            if (!(waits[i].revents & POLLIN))
+                continue;
+            const int fd = accept4(waits[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            Reap(false);
+            std::lock_guard<std::mutex> locker(m_lock);
+            if (m_stopping || m_open.size() >= kMaxConnections) {
+                close(fd);
+                continue;
+            }
+            m_open.insert(fd);
+            const uint64_t id = m_nextId++;
+            m_threads.emplace(id, std::thread(&LoopbackServer::Serve, this, fd, m_listeners[i], id));
         }
-        m_open.insert(fd);
-        const uint64_t id = m_nextId++;
-        m_threads.emplace(id, std::thread(&LoopbackServer::Serve, this, fd, listener, id));
     }
 }
 

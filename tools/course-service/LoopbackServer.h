@@ -1,7 +1,8 @@
 // An HTTP server on loopback listeners that accepts its own connections and tells TLS from plain
 // HTTP by the first byte, so one address and port answers both "http" and "https" the way the
 // download hosts are addressed. Routing and HTTP parsing are cpp-httplib's; every connection runs
-// on a thread of its own, and handlers reach that connection through Current().
+// on a thread of its own (one more thread accepts for all listeners), and handlers reach that
+// connection through Current().
 #pragma once
 
 #include <atomic>
@@ -95,7 +96,7 @@ private:
         int port;
         int serverNumber;
     };
-    void AcceptLoop(Listener listener);
+    void AcceptLoop();
     void Serve(int fd, const Listener &listener, uint64_t id);
     // Joins the threads of connections that have ended (all of them with everything).
     void Reap(bool everything);
@@ -106,7 +107,7 @@ private:
     RequestLog &m_log;
     SSL_CTX *m_tls;
     std::vector<Listener> m_listeners;
-    std::vector<std::thread> m_acceptThreads;
+    std::thread m_acceptThread; // one for every listener of this server
     std::atomic<bool> m_stopping{false};
 
     std::mutex m_lock;
