@@ -97,8 +97,8 @@ bool RawGet(const std::string &address, int port, const std::string &target, qin
     inet_pton(AF_INET, address.c_str(), &a.sin_addr);
     if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
         return close(fd), false;
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + address +
-                                "\r\nConnection: close\r\n\r\n";
+    const std::string request =
+        "GET " + target + " HTTP/1.1\r\nHost: " + address + "\r\nConnection: close\r\n\r\n";
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::vector<char> buf(1 << 18);
     std::string head;
@@ -154,7 +154,8 @@ int main(int argc, char **argv) {
     const double startupMs = startup.nsecsElapsed() / 1e6;
     const QJsonObject ready = QJsonDocument::fromJson(service.readLine()).object();
     if (!ready.value("ready").toBool()) {
-        fprintf(stderr, "korvane-service did not start: %s\n", service.readAllStandardError().constData());
+        fprintf(stderr, "korvane-service did not start: %s\n",
+                service.readAllStandardError().constData());
         return 1;
     }
     const int port = ready.value("downloadPort").toInt();

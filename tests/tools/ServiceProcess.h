@@ -96,7 +96,8 @@ public:
     int Stop() {
         if (!m_process || m_process->state() == QProcess::NotRunning)
             return m_process && m_process->exitStatus() == QProcess::NormalExit
-                       ? m_process->exitCode() : -1;
+                       ? m_process->exitCode()
+                       : -1;
         m_process->terminate();
         if (!m_process->waitForFinished(10000)) {
             m_process->kill();
@@ -112,7 +113,8 @@ public:
     // The address form of the players: "<lid>/<cid>/<file>" on server N, with the given query.
     QUrl DownloadUrl(int server, const QString &path, const QString &query,
                      const QString &scheme = "http") const {
-        return QUrl(scheme + "://" + m_ready.value("servers").toObject().value(QString::number(server)).toString() +
+        return QUrl(scheme + "://" +
+                    m_ready.value("servers").toObject().value(QString::number(server)).toString() +
                     "/" + path + "?" + query);
     }
 

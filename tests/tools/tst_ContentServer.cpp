@@ -68,7 +68,8 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::newRow("playback form, start") << 0 << PlaybackQuery(0) << 0;
         QTest::newRow("playback form, middle") << 13 << PlaybackQuery(123457, 5) << 123457;
-        QTest::newRow("queue form, middle") << 2 << QueueQuery(1000000 % kSize, 1) << 1000000 % kSize;
+        QTest::newRow("queue form, middle")
+            << 2 << QueueQuery(1000000 % kSize, 1) << 1000000 % kSize;
         QTest::newRow("queue form, complete file") << 1 << QueueQuery(kSize) << kSize;
         QTest::newRow("no offset") << 0 << QString("r=0&f=3&v=33") << 0;
     }
@@ -119,8 +120,8 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, status);
         QFile(m_svc->Dir() + "/content/" + kLid + "/" + kCid + "/.x").open(QIODevice::WriteOnly);
-        QVERIFY(QFile::link(m_svc->Dir() + "/config.json",
-                            m_svc->ContentFile(kLid, kCid, "out.lumo")));
+        QVERIFY(
+            QFile::link(m_svc->Dir() + "/config.json", m_svc->ContentFile(kLid, kCid, "out.lumo")));
         const Fetched f = m_svc->Get(
             QUrl::fromEncoded(m_svc->DownloadUrl(0, "", "").toEncoded().replace("/?", "/") +
                               path.toUtf8() + "?" + PlaybackQuery(0).toUtf8()));
@@ -163,13 +164,15 @@ private slots:
     }
     void statusFault() {
         QFETCH(int, status);
-        QCOMPARE(m_svc->Control(QString(R"({"faults":[{"status":%1}]})").arg(status).toUtf8()), 200);
+        QCOMPARE(m_svc->Control(QString(R"({"faults":[{"status":%1}]})").arg(status).toUtf8()),
+                 200);
         const Fetched f = m_svc->Get(m_svc->DownloadUrl(0, kPath, PlaybackQuery(0)));
         QCOMPARE(f.status, status);
         QVERIFY(f.error != QNetworkReply::NoError);
         QVERIFY(!f.body.contains(m_media.left(64)));
         QTRY_COMPARE(LastLogFor(kMediaPath).value("status").toInt(), status);
-        QCOMPARE(LastLogFor(kMediaPath).value("fault").toString(), "status " + QString::number(status));
+        QCOMPARE(LastLogFor(kMediaPath).value("fault").toString(),
+                 "status " + QString::number(status));
     }
 
     // The queue worker reads the next server from the status (300 + N); the Location names it too.
@@ -191,21 +194,21 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QList<int>>("statuses");
         const QString low = "5f01abL.lumo";
-        QTest::newRow("by server") << QByteArray(R"({"server":1,"status":500})") << QList<int>{0, 1, 13}
-                                   << QList<int>{0, 0, 0} << QStringList{kFile, kFile, kFile}
-                                   << QList<int>{200, 500, 200};
-        QTest::newRow("by attempt") << QByteArray(R"({"attempt":1,"status":404})")
-                                    << QList<int>{0, 0, 0} << QList<int>{0, 1, 2}
-                                    << QStringList{kFile, kFile, kFile} << QList<int>{200, 404, 200};
+        QTest::newRow("by server")
+            << QByteArray(R"({"server":1,"status":500})") << QList<int>{0, 1, 13}
+            << QList<int>{0, 0, 0} << QStringList{kFile, kFile, kFile} << QList<int>{200, 500, 200};
+        QTest::newRow("by attempt")
+            << QByteArray(R"({"attempt":1,"status":404})") << QList<int>{0, 0, 0}
+            << QList<int>{0, 1, 2} << QStringList{kFile, kFile, kFile} << QList<int>{200, 404, 200};
         QTest::newRow("by file") << QByteArray(R"({"file":"5f01abL.lumo","status":584})")
                                  << QList<int>{0, 0} << QList<int>{0, 0} << QStringList{kFile, low}
                                  << QList<int>{200, 584};
         QTest::newRow("twice") << QByteArray(R"({"times":2,"status":583})") << QList<int>{0, 1, 2}
                                << QList<int>{0, 0, 0} << QStringList{kFile, kFile, kFile}
                                << QList<int>{583, 583, 200};
-        QTest::newRow("plain http only") << QByteArray(R"({"scheme":"https","status":500})")
-                                         << QList<int>{0} << QList<int>{0} << QStringList{kFile}
-                                         << QList<int>{200};
+        QTest::newRow("plain http only")
+            << QByteArray(R"({"scheme":"https","status":500})") << QList<int>{0} << QList<int>{0}
+            << QStringList{kFile} << QList<int>{200};
     }
     void faultMatching() {
         QFETCH(QByteArray, fault);
@@ -216,8 +219,10 @@ private slots:
         QCOMPARE(m_svc->Control("{\"faults\":[" + fault + "]}"), 200);
         for (int i = 0; i < servers.size(); ++i) {
             const QString path = kLid + "/" + kCid + "/" + files[i];
-            const Fetched f = m_svc->Get(m_svc->DownloadUrl(servers[i], path, PlaybackQuery(0, attempts[i])));
-            QVERIFY2(f.status == statuses[i], qPrintable(QString("request %1: %2").arg(i).arg(f.status)));
+            const Fetched f =
+                m_svc->Get(m_svc->DownloadUrl(servers[i], path, PlaybackQuery(0, attempts[i])));
+            QVERIFY2(f.status == statuses[i],
+                     qPrintable(QString("request %1: %2").arg(i).arg(f.status)));
         }
     }
 
@@ -234,7 +239,8 @@ private slots:
     // depending on when it notices the close, so only the byte count tells a client the truth.
     void closeAfterBytes() {
         QCOMPARE(m_svc->Control(R"({"faults":[{"closeAfterBytes":70000,"times":1}]})"), 200);
-        const QByteArray answer = RawGet(0, "/" + kPath.toUtf8() + "?" + PlaybackQuery(100).toUtf8());
+        const QByteArray answer =
+            RawGet(0, "/" + kPath.toUtf8() + "?" + PlaybackQuery(100).toUtf8());
         const int headEnd = answer.indexOf("\r\n\r\n");
         QVERIFY(headEnd > 0);
         const QByteArray head = answer.left(headEnd);
@@ -288,7 +294,8 @@ private slots:
         const Fetched f = m_svc->Get(m_svc->DownloadUrl(0, kPath, PlaybackQuery(0)));
         QVERIFY(f.body == m_media);
         QVERIFY2(t.elapsed() >= 200, qPrintable(QString::number(t.elapsed()))); // 300 kB at 1 MB/s
-        QTRY_COMPARE(LastLogFor(kMediaPath).value("fault").toString(), QString("throttle 1000000 B/s"));
+        QTRY_COMPARE(LastLogFor(kMediaPath).value("fault").toString(),
+                     QString("throttle 1000000 B/s"));
     }
 
     void tlsUntrustedIsRefused() {
@@ -331,7 +338,8 @@ private slots:
     // Ending the service does not wait for a transfer that hangs.
     void stopsWhileStalled() {
         QCOMPARE(m_svc->Control(R"({"faults":[{"stallAfterBytes":0}]})"), 200);
-        QNetworkReply *reply = m_svc->Network().get(QNetworkRequest(m_svc->DownloadUrl(0, kPath, PlaybackQuery(0))));
+        QNetworkReply *reply =
+            m_svc->Network().get(QNetworkRequest(m_svc->DownloadUrl(0, kPath, PlaybackQuery(0))));
         QTRY_COMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QCOMPARE(m_svc->Stop(), 0);
         QTRY_VERIFY(reply->isFinished());
@@ -343,8 +351,8 @@ private slots:
     void parallelDownloads() {
         QList<QNetworkReply *> replies;
         for (int i = 0; i < 12; ++i)
-            replies << m_svc->Network().get(QNetworkRequest(
-                m_svc->DownloadUrl(i % 3, kPath, PlaybackQuery(i * 1000, i))));
+            replies << m_svc->Network().get(
+                QNetworkRequest(m_svc->DownloadUrl(i % 3, kPath, PlaybackQuery(i * 1000, i))));
         for (int i = 0; i < replies.size(); ++i) {
             QTRY_VERIFY_WITH_TIMEOUT(replies[i]->isFinished(), 20000);
             QCOMPARE(replies[i]->error(), QNetworkReply::NoError);

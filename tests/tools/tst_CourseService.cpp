@@ -97,8 +97,8 @@ private slots:
         QTest::addColumn<QByteArray>("rule");
         QTest::addColumn<int>("error");
         QTest::addColumn<int>("loggedStatus");
-        QTest::newRow("status 500") << QByteArray(R"({"status":500})")
-                                    << int(QNetworkReply::InternalServerError) << 500;
+        QTest::newRow("status 500")
+            << QByteArray(R"({"status":500})") << int(QNetworkReply::InternalServerError) << 500;
         QTest::newRow("status 503") << QByteArray(R"({"status":503})")
                                     << int(QNetworkReply::ServiceUnavailableError) << 503;
         QTest::newRow("dropped") << QByteArray(R"({"drop":true})")
@@ -149,11 +149,12 @@ private slots:
         QTest::newRow("wait 90") << "{\"" + id + "\":{\"wait\":90}}" << id << 0 << QByteArray("90");
         QTest::newRow("other exam") << "{\"" + id + "\":{\"wait\":90}}"
                                     << QByteArray("ffffffffffffffffffffffff") << 0 << QByteArray();
-        QTest::newRow("any exam") << QByteArray(R"({"*":{"wait":5}})") << id << 0 << QByteArray("5");
-        QTest::newRow("not a number") << "{\"" + id + "\":{\"wait\":\"soon\"}}" << id << 0
-                                      << QByteArray("soon");
-        QTest::newRow("upper-case id in rules") << "{\"" + id.toUpper() + "\":{\"wait\":7}}" << id
-                                                << 0 << QByteArray("7");
+        QTest::newRow("any exam") << QByteArray(R"({"*":{"wait":5}})") << id << 0
+                                  << QByteArray("5");
+        QTest::newRow("not a number")
+            << "{\"" + id + "\":{\"wait\":\"soon\"}}" << id << 0 << QByteArray("soon");
+        QTest::newRow("upper-case id in rules")
+            << "{\"" + id.toUpper() + "\":{\"wait\":7}}" << id << 0 << QByteArray("7");
         QTest::newRow("server error") << "{\"" + id + "\":{\"status\":500}}" << id
                                       << int(QNetworkReply::InternalServerError) << QByteArray();
     }
@@ -246,13 +247,13 @@ private slots:
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QString>("message");
         QTest::newRow("not JSON") << QByteArray("{\"servicePort\": 0,") << "not a JSON object";
-        QTest::newRow("unknown key") << QByteArray(R"({"servicePort":0,"contentdir":"x"})")
-                                     << "unknown key \"contentdir\"";
+        QTest::newRow("unknown key")
+            << QByteArray(R"({"servicePort":0,"contentdir":"x"})") << "unknown key \"contentdir\"";
         QTest::newRow("bad port") << QByteArray(R"({"servicePort":70000})") << "servicePort";
-        QTest::newRow("bad server") << QByteArray(R"({"servicePort":0,"servers":[100]})")
-                                    << "server numbers";
-        QTest::newRow("bad fault") << QByteArray(R"({"servicePort":0,"faults":[{"times":0}]})")
-                                   << "times";
+        QTest::newRow("bad server")
+            << QByteArray(R"({"servicePort":0,"servers":[100]})") << "server numbers";
+        QTest::newRow("bad fault")
+            << QByteArray(R"({"servicePort":0,"faults":[{"times":0}]})") << "times";
     }
     void badConfiguration() {
         QFETCH(QByteArray, config);

@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr size_t kChunkBytes = 256 * 1024; // large writes keep a loopback transfer near memory speed
+constexpr size_t kChunkBytes =
+    256 * 1024; // large writes keep a loopback transfer near memory speed
 constexpr int kThrottleStepsPerSecond = 10; // a throttled answer arrives in ten pieces a second
 
 // Parses a decimal count made only of digits; false for anything else.
@@ -101,8 +102,7 @@ ContentServer::ContentServer(LoopbackServer &server, const ServiceConfig &config
 void ContentServer::Get(const httplib::Request &req, httplib::Response &res) {
     Connection *c = LoopbackServer::Current();
     const std::string lid = req.matches[1], cid = req.matches[2], name = req.matches[3];
-    if (!SafePath::IsPlainName(lid) || !SafePath::IsPlainName(cid) ||
-        !SafePath::IsPlainName(name))
+    if (!SafePath::IsPlainName(lid) || !SafePath::IsPlainName(cid) || !SafePath::IsPlainName(name))
         return Answer(res, 403, "refused: names must be plain file names");
 
     int64_t offset = 0;
@@ -112,9 +112,8 @@ void ContentServer::Get(const httplib::Request &req, httplib::Response &res) {
     if (req.has_param("r") && !ParseCount(req.get_param_value("r"), &attempt))
         attempt = -1;
 
-    const std::optional<DownloadFault> fault =
-        m_rules.TakeDownloadFault(c->entry.serverNumber, name, static_cast<int>(attempt),
-                                  c->Tls() ? "https" : "http");
+    const std::optional<DownloadFault> fault = m_rules.TakeDownloadFault(
+        c->entry.serverNumber, name, static_cast<int>(attempt), c->Tls() ? "https" : "http");
     Delivery delivery;
     if (fault) {
         delivery.fault = *fault;
@@ -150,7 +149,8 @@ void ContentServer::Get(const httplib::Request &req, httplib::Response &res) {
     res.status = 200; // what the log shows; the answer itself is written here
     bool complete = c->SendHead(200, "application/octet-stream", static_cast<uint64_t>(length));
     const bool head = req.method == "HEAD"; // the size only
-    for (int64_t sent = 0; complete && !head && sent < length; sent = static_cast<int64_t>(c->entry.bytes))
+    for (int64_t sent = 0; complete && !head && sent < length;
+         sent = static_cast<int64_t>(c->entry.bytes))
         complete = SendPiece(*c, delivery, sent, length - sent);
     c->EndOwnAnswer(complete);
 }

@@ -62,8 +62,10 @@ CourseService::CourseService(LoopbackServer &server, const ServiceConfig &config
     server.Get("/player/", [this](const httplib::Request &, httplib::Response &r) { Version(r); });
     server.Get(R"(/img/(.*))",
                [this](const httplib::Request &q, httplib::Response &r) { Picture(q, r); });
-    server.Get("/control", [this](const httplib::Request &q, httplib::Response &r) { Control(q, r); });
-    server.Post("/control", [this](const httplib::Request &q, httplib::Response &r) { Control(q, r); });
+    server.Get("/control",
+               [this](const httplib::Request &q, httplib::Response &r) { Control(q, r); });
+    server.Post("/control",
+                [this](const httplib::Request &q, httplib::Response &r) { Control(q, r); });
 }
 
 bool CourseService::Configured(const ServiceAnswer &answer, httplib::Response &res) {
@@ -124,8 +126,9 @@ void CourseService::Version(httplib::Response &res) {
     if (Configured(answer, res))
         return;
     res.status = 200;
-    res.set_content(answer.body ? *answer.body
-                                : std::to_string(answer.lowest) + "-" + std::to_string(answer.newest),
+    res.set_content(answer.body
+                        ? *answer.body
+                        : std::to_string(answer.lowest) + "-" + std::to_string(answer.newest),
                     "text/plain");
 }
 

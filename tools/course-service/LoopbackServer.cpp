@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kPollStepMs = 100; // how often waits look at the stop flag
+constexpr int kPollStepMs = 100;           // how often waits look at the stop flag
 constexpr int kFirstByteTimeoutMs = 10000; // a connection that says nothing is closed
 constexpr int kKeepAliveTimeoutMs = 5000;
 constexpr int kKeepAliveMaxRequests = 100;
@@ -92,7 +92,9 @@ bool Connection::is_readable() const {
     return poll(&p, 1, kIoTimeoutSeconds * 1000) > 0;
 }
 
-bool Connection::is_writable() const { return !m_failed && !PeerGone(); }
+bool Connection::is_writable() const {
+    return !m_failed && !PeerGone();
+}
 
 ssize_t Connection::read(char *ptr, size_t size) {
     if (m_bufferPos >= m_buffer.size()) {
@@ -127,7 +129,8 @@ ssize_t Connection::write(const char *ptr, size_t size) {
     while (done < size) {
         ssize_t n;
         if (m_ssl) {
-            n = SSL_write(m_ssl, ptr + done, static_cast<int>(std::min<size_t>(size - done, 1 << 20)));
+            n = SSL_write(m_ssl, ptr + done,
+                          static_cast<int>(std::min<size_t>(size - done, 1 << 20)));
         } else {
             do
                 n = send(m_fd, ptr + done, size - done, MSG_NOSIGNAL);
@@ -226,9 +229,13 @@ LoopbackServer::LoopbackServer(RequestLog &log, SSL_CTX *tls) : m_log(log), m_tl
     });
 }
 
-LoopbackServer::~LoopbackServer() { Shutdown(); }
+LoopbackServer::~LoopbackServer() {
+    Shutdown();
+}
 
-Connection *LoopbackServer::Current() { return t_current; }
+Connection *LoopbackServer::Current() {
+    return t_current;
+}
 
 int LoopbackServer::Bind(const std::string &address, int port, int serverNumber,
                          std::string *error) {
@@ -245,8 +252,8 @@ int LoopbackServer::Bind(const std::string &address, int port, int serverNumber,
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
         ::listen(fd, 128) != 0) {
-        *error = "cannot listen on " + address + ":" + std::to_string(port) + ": " +
-                 strerror(errno);
+        *error =
+            "cannot listen on " + address + ":" + std::to_string(port) + ": " + strerror(errno);
         if (fd >= 0)
             close(fd);
         return -1;
@@ -323,7 +330,8 @@ void LoopbackServer::AcceptLoop() {
             }
             m_open.insert(fd);
             const uint64_t id = m_nextId++;
-            m_threads.emplace(id, std::thread(&LoopbackServer::Serve, this, fd, m_listeners[i], id));
+            m_threads.emplace(id,
+                              std::thread(&LoopbackServer::Serve, this, fd, m_listeners[i], id));
         }
     }
 }
@@ -350,8 +358,7 @@ void LoopbackServer::Serve(int fd, const Listener &listener, uint64_t id) {
         for (int left = kKeepAliveMaxRequests; ok && left > 0 && c.WaitForRequest(); --left) {
             t_current = &c;
             bool closed = false;
-            const bool answered =
-                process_request(c, left == 1, closed, [](httplib::Request &) {});
+            const bool answered = process_request(c, left == 1, closed, [](httplib::Request &) {});
             t_current = nullptr;
             Finish(c, listener);
             if (!answered || closed || c.m_failed)

@@ -63,9 +63,9 @@ private:
     LoopbackServer &m_server;
     int m_fd;
     SSL *m_ssl = nullptr;
-    bool m_failed = false; // a write failed or the connection was dropped
-    bool m_dropped = false; // closed on purpose without an answer
-    bool m_ownAnswer = false; // the handler answered itself; httplib's answer is discarded
+    bool m_failed = false;      // a write failed or the connection was dropped
+    bool m_dropped = false;     // closed on purpose without an answer
+    bool m_ownAnswer = false;   // the handler answered itself; httplib's answer is discarded
     std::vector<char> m_buffer; // read ahead, so httplib's byte-wise line reads stay cheap
     size_t m_bufferPos = 0;
 };

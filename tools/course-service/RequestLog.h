@@ -9,17 +9,17 @@
 
 // One finished exchange (or a connection that never became one, such as a refused TLS handshake).
 struct LogEntry {
-    std::string server; // address:port the client reached
-    std::string scheme; // "http" or "https"
+    std::string server;    // address:port the client reached
+    std::string scheme;    // "http" or "https"
     int serverNumber = -1; // download server number, -1 for the course service
     std::string method;
     std::string path;
     std::string query;
-    int status = 0; // 0: no answer was sent
-    uint64_t bytes = 0; // body bytes sent
+    int status = 0;          // 0: no answer was sent
+    uint64_t bytes = 0;      // body bytes sent
     bool clientGone = false; // the client closed the connection before the answer was complete
-    std::string fault; // the configured fault that shaped the answer, if any
-    std::string error; // what went wrong on a connection without an answer
+    std::string fault;       // the configured fault that shaped the answer, if any
+    std::string error;       // what went wrong on a connection without an answer
 };
 
 class RequestLog {

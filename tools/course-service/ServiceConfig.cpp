@@ -53,8 +53,8 @@ bool ServiceConfig::Load(const std::string &path, ServiceConfig *out, std::strin
     }
     const QJsonObject o = doc.object();
     static const std::set<QString> kKnown = {
-        "servicePort", "downloadPort", "servers", "contentDir", "picturesDir", "database", "log",
-        "tls", "certificateFile", "faults", "exams", "upload", "version"};
+        "servicePort", "downloadPort",    "servers", "contentDir", "picturesDir", "database", "log",
+        "tls",         "certificateFile", "faults",  "exams",      "upload",      "version"};
     for (const QString &k : o.keys())
         if (!kKnown.count(k))
             return *error = path + ": unknown key \"" + k.toStdString() + "\"", false;

@@ -17,8 +17,8 @@ bool ReadInt(const QJsonObject &o, const char *key, int64_t min, int64_t max, in
     const QJsonValue v = o.value(key);
     const double d = v.toDouble(NAN);
     if (!v.isDouble() || std::floor(d) != d || d < double(min) || d > double(max)) {
-        *error = std::string("\"") + key + "\" must be a whole number from " +
-                 std::to_string(min) + " to " + std::to_string(max);
+        *error = std::string("\"") + key + "\" must be a whole number from " + std::to_string(min) +
+                 " to " + std::to_string(max);
         return false;
     }
     *out = static_cast<int64_t>(d);
@@ -176,17 +176,16 @@ bool ServiceRules::Apply(const QJsonObject &o, bool strict, std::string *error) 
             return *error = std::string("\"") + key + "\" must be an object", false;
 
     ServiceAnswer upload;
-    if (o.contains("upload") &&
-        (!CheckKeys(o.value("upload").toObject(), {"status", "drop", "delayMs"},
-                    "\"upload\"", error) ||
-         !ReadAnswer(o.value("upload").toObject(), &upload, error)))
+    if (o.contains("upload") && (!CheckKeys(o.value("upload").toObject(),
+                                            {"status", "drop", "delayMs"}, "\"upload\"", error) ||
+                                 !ReadAnswer(o.value("upload").toObject(), &upload, error)))
         return false;
 
     VersionAnswer version;
     if (o.contains("version")) {
         const QJsonObject v = o.value("version").toObject();
-        if (!CheckKeys(v, {"lowest", "newest", "body", "status", "drop", "delayMs"},
-                       "\"version\"", error) ||
+        if (!CheckKeys(v, {"lowest", "newest", "body", "status", "drop", "delayMs"}, "\"version\"",
+                       error) ||
             !ReadAnswer(v, &version, error) ||
             !ReadInt(v, "lowest", 0, 1 << 30, &version.lowest, error) ||
             !ReadInt(v, "newest", 0, 1 << 30, &version.newest, error))
@@ -233,8 +232,8 @@ QJsonObject ServiceRules::ToJson() const {
 }
 
 std::optional<DownloadFault> ServiceRules::TakeDownloadFault(int server, const std::string &file,
-                                                            int attempt,
-                                                            const std::string &scheme) {
+                                                             int attempt,
+                                                             const std::string &scheme) {
     std::lock_guard<std::mutex> locker(m_lock);
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if ((it->server >= 0 && it->server != server) || (!it->file.empty() && it->file != file) ||

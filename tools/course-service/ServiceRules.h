@@ -17,17 +17,17 @@ struct DownloadFault {
     // Matching; an unset field matches anything.
     int server = -1;
     std::string file;
-    int attempt = -1; // the query's r
+    int attempt = -1;   // the query's r
     std::string scheme; // "http" or "https"
-    int times = -1; // uses left; -1 for no limit
+    int times = -1;     // uses left; -1 for no limit
 
     // Answer. A status replaces the file; the other fields shape the file's delivery.
     int status = 0;
     int redirectTo = -1; // answer 300 + this server number, with a Location naming that server
     int64_t closeAfterBytes = -1; // close the connection after this many body bytes
     int64_t stallAfterBytes = -1; // after this many body bytes send nothing more
-    int64_t throttleBps = 0; // body bytes per second, 0 for full speed
-    int64_t delayMs = 0; // wait before answering at all
+    int64_t throttleBps = 0;      // body bytes per second, 0 for full speed
+    int64_t delayMs = 0;          // wait before answering at all
 
     std::string Describe() const;
 };
@@ -58,8 +58,8 @@ public:
     QJsonObject ToJson() const;
 
     // The first fault that matches; counts one use of it.
-    std::optional<DownloadFault> TakeDownloadFault(int server, const std::string &file,
-                                                   int attempt, const std::string &scheme);
+    std::optional<DownloadFault> TakeDownloadFault(int server, const std::string &file, int attempt,
+                                                   const std::string &scheme);
     ExamAnswer Exam(const std::string &examIdHex) const;
     ServiceAnswer Upload() const;
     VersionAnswer Version() const;

@@ -45,8 +45,8 @@ bool TlsContext::Create(const std::vector<std::string> &addresses, std::string *
     X509_set_pubkey(m_cert, m_key);
     X509_NAME *name = X509_get_subject_name(m_cert);
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>("Korvane test service"),
-                               -1, -1, 0);
+                               reinterpret_cast<const unsigned char *>("Korvane test service"), -1,
+                               -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(m_cert, name);

@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
-UploadStore::~UploadStore() { sqlite3_close(m_db); }
+UploadStore::~UploadStore() {
+    sqlite3_close(m_db);
+}
 
 bool UploadStore::Open(const std::string &path, std::string *error) {
     if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
@@ -29,8 +31,9 @@ bool UploadStore::Store(int kind, const std::string &body, std::string *error) {
         QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     std::lock_guard<std::mutex> locker(m_lock);
     sqlite3_stmt *st = nullptr;
-    bool ok = sqlite3_prepare_v2(m_db, "INSERT INTO uploads (received, kind, body) VALUES (?, ?, ?)",
-                                 -1, &st, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_prepare_v2(m_db, "INSERT INTO uploads (received, kind, body) VALUES (?, ?, ?)", -1,
+                           &st, nullptr) == SQLITE_OK;
     ok = ok && sqlite3_bind_text(st, 1, received.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
          sqlite3_bind_int(st, 2, kind) == SQLITE_OK &&
          sqlite3_bind_blob(st, 3, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT) ==

@@ -134,7 +134,8 @@ int main(int argc, char **argv) {
     QJsonObject ready;
     ready["ready"] = true;
     ready["pid"] = static_cast<int>(getpid());
-    ready["service"] = QString::fromStdString(config.serviceAddress + ":" + std::to_string(servicePort));
+    ready["service"] =
+        QString::fromStdString(config.serviceAddress + ":" + std::to_string(servicePort));
     ready["downloadPort"] = config.downloadPort;
     QJsonObject servers;
     for (int n : config.servers)
@@ -142,9 +143,9 @@ int main(int argc, char **argv) {
                                                              std::to_string(config.downloadPort));
     ready["servers"] = servers;
     ready["tls"] = config.tls;
-    ready["startupMs"] = std::chrono::duration<double, std::milli>(
-                             std::chrono::steady_clock::now() - started)
-                             .count();
+    ready["startupMs"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
     printf("%s\n", QJsonDocument(ready).toJson(QJsonDocument::Compact).constData());
     fflush(stdout);
 
