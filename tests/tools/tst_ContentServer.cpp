@@ -186,6 +186,34 @@ private slots:
         QVERIFY(next.body == m_media.mid(7));
     }
 
+    // "The server answers 302 and the transfer then breaks": the head names the next server,
+    // then the connection closes before the promised body is complete.
+    void redirectThenBreak_data() {
+        QTest::addColumn<int>("cutAfter");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after 10 bytes") << 10;
+    }
+    void redirectThenBreak() {
+        QFETCH(int, cutAfter);
+        QCOMPARE(m_svc->Control(QString(R"({"faults":[{"redirectTo":2,"closeAfterBytes":%1}]})")
+                                    .arg(cutAfter)
+                                    .toUtf8()),
+                 200);
+        const QByteArray target = "/" + kPath.toUtf8() + "?" + QueueQuery(0, 1).toUtf8();
+        const QByteArray answer = RawGet(0, target);
+        const int headEnd = answer.indexOf("\r\n\r\n");
+        QVERIFY(headEnd > 0);
+        QVERIFY(answer.startsWith("HTTP/1.1 302"));
+        QVERIFY(answer.left(headEnd).contains(
+            "Location: " + m_svc->DownloadUrl(2, kPath, QueueQuery(0, 1)).toEncoded()));
+        const int promised =
+            answer.mid(answer.indexOf("Content-Length: ") + 16).split('\r')[0].toInt();
+        QCOMPARE(answer.size() - headEnd - 4, cutAfter);
+        QVERIFY(promised > cutAfter);
+        QTRY_COMPARE(LastLogFor(kMediaPath).value("status").toInt(), 302);
+        QCOMPARE(LastLogFor(kMediaPath).value("bytes").toInt(), cutAfter);
+    }
+
     // Which requests a fault takes: by server, file, attempt, scheme, and for how many uses.
     void faultMatching_data() {
         QTest::addColumn<QByteArray>("fault");

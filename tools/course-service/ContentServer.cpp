@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -18,7 +19,8 @@ namespace {
 
 constexpr size_t kChunkBytes =
     256 * 1024; // large writes keep a loopback transfer near memory speed
-constexpr int kThrottleStepsPerSecond = 10; // a throttled answer arrives in ten pieces a second
+constexpr int kThrottleStepsPerSecond = 10;   // a throttled answer arrives in ten pieces a second
+constexpr int64_t kCutStatusBodyBytes = 4096; // what a status answer cut short still promises
 
 // Parses a decimal count made only of digits; false for anything else.
 bool ParseCount(const std::string &text, int64_t *out) {
@@ -39,7 +41,8 @@ void Answer(httplib::Response &res, int status, const std::string &text) {
     res.set_content(text + "\n", "text/plain");
 }
 
-// One file being sent: where it starts, and the fault that shapes its delivery.
+// One body being sent: the file from where it starts (or filler when there is no file), and
+// the fault that shapes its delivery.
 struct Delivery {
     int fd = -1;
     int64_t start = 0;
@@ -80,13 +83,31 @@ bool SendPiece(Connection &c, Delivery &d, int64_t sent, int64_t left) {
             return false;
         }
     }
-    const ssize_t n = pread(d.fd, d.buffer.data(), static_cast<size_t>(chunk), d.start + sent);
+    if (d.fd < 0)
+        std::fill(d.buffer.begin(), d.buffer.begin() + chunk, '.');
+    const ssize_t n =
+        d.fd < 0 ? chunk : pread(d.fd, d.buffer.data(), static_cast<size_t>(chunk), d.start + sent);
     if (n <= 0)
         return false; // the file shrank or broke under us: end the answer short
     if (c.write(d.buffer.data(), static_cast<size_t>(n)) != n)
         return false; // write() has marked the client as gone
     c.entry.bytes += static_cast<uint64_t>(n);
     return true;
+}
+
+// Writes the head and the body itself, shaped by the delivery's fault; a body cut short closes
+// the connection. HEAD asks for the head only.
+void Stream(Connection &c, Delivery &d, const httplib::Request &req, httplib::Response &res,
+            int status, const char *type, int64_t length, const std::string &extraHeaders) {
+    c.bodyCounted = true;
+    res.status = status; // what the log shows; the answer itself is written here
+    d.begun = std::chrono::steady_clock::now();
+    bool complete = c.SendHead(status, type, static_cast<uint64_t>(length), extraHeaders);
+    const bool headOnly = req.method == "HEAD";
+    for (int64_t sent = 0; complete && !headOnly && sent < length;
+         sent = static_cast<int64_t>(c.entry.bytes))
+        complete = SendPiece(c, d, sent, length - sent);
+    c.EndOwnAnswer(complete);
 }
 
 } // namespace
@@ -123,11 +144,20 @@ void ContentServer::Get(const httplib::Request &req, httplib::Response &res) {
             return c->Drop();
         }
         if (fault->status) {
+            std::string location;
             if (fault->redirectTo >= 0)
-                res.set_header("Location", "http://" + m_config.DownloadAddress(fault->redirectTo) +
-                                               ":" + std::to_string(m_config.downloadPort) +
-                                               req.target);
-            return Answer(res, fault->status, "status " + std::to_string(fault->status));
+                location = "http://" + m_config.DownloadAddress(fault->redirectTo) + ":" +
+                           std::to_string(m_config.downloadPort) + req.target;
+            if (fault->closeAfterBytes < 0 && fault->stallAfterBytes < 0) {
+                if (!location.empty())
+                    res.set_header("Location", location);
+                return Answer(res, fault->status, "status " + std::to_string(fault->status));
+            }
+            // The status, then a transfer that breaks (a redirect the queue worker follows).
+            return Stream(*c, delivery, req, res, fault->status, "text/plain",
+                          std::max(fault->closeAfterBytes, fault->stallAfterBytes) +
+                              kCutStatusBodyBytes,
+                          location.empty() ? std::string() : "Location: " + location + "\r\n");
         }
     }
 
@@ -143,14 +173,5 @@ void ContentServer::Get(const httplib::Request &req, httplib::Response &res) {
         return Answer(res, 416, "bytes lies beyond the end of the file");
 
     delivery.start = offset;
-    delivery.begun = std::chrono::steady_clock::now();
-    const int64_t length = st.st_size - offset;
-    c->bodyCounted = true;
-    res.status = 200; // what the log shows; the answer itself is written here
-    bool complete = c->SendHead(200, "application/octet-stream", static_cast<uint64_t>(length));
-    const bool head = req.method == "HEAD"; // the size only
-    for (int64_t sent = 0; complete && !head && sent < length;
-         sent = static_cast<int64_t>(c->entry.bytes))
-        complete = SendPiece(*c, delivery, sent, length - sent);
-    c->EndOwnAnswer(complete);
+    Stream(*c, delivery, req, res, 200, "application/octet-stream", st.st_size - offset, {});
 }

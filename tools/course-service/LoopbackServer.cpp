@@ -178,11 +178,12 @@ void Connection::Drop() {
     shutdown(m_fd, SHUT_RDWR);
 }
 
-bool Connection::SendHead(int status, const std::string &contentType, uint64_t contentLength) {
-    const std::string head = "HTTP/1.1 " + std::to_string(status) +
-                             (status == 200 ? " OK" : " Answer") +
-                             "\r\nContent-Type: " + contentType +
-                             "\r\nContent-Length: " + std::to_string(contentLength) + "\r\n\r\n";
+bool Connection::SendHead(int status, const std::string &contentType, uint64_t contentLength,
+                          const std::string &extraHeaders) {
+    const std::string head =
+        "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Status") +
+        "\r\nContent-Type: " + contentType +
+        "\r\nContent-Length: " + std::to_string(contentLength) + "\r\n" + extraHeaders + "\r\n";
     return write(head.data(), head.size()) == static_cast<ssize_t>(head.size());
 }
 

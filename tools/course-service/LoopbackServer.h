@@ -46,7 +46,9 @@ public:
     // For answers whose body the handler streams itself (httplib's streaming needs its own
     // accept loop): writes the status line and headers now; whatever httplib writes for this
     // request afterwards is discarded. EndOwnAnswer(false) closes a connection whose body was cut.
-    bool SendHead(int status, const std::string &contentType, uint64_t contentLength);
+    // extraHeaders: whole header lines, each ending in CR LF.
+    bool SendHead(int status, const std::string &contentType, uint64_t contentLength,
+                  const std::string &extraHeaders = std::string());
     void EndOwnAnswer(bool complete);
 
     // The exchange being answered, filled in by the handlers and logged when it ends.
