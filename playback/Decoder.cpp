@@ -28,7 +28,7 @@ constexpr int kBufferSrcFlags = AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_N
 constexpr int64_t kReadAheadFloor = 0x1FFFF;
 constexpr int64_t kMiB = int64_t(1) << 20;
 constexpr int kAudioSeekFlags = 4; // any packet: every audio packet is a seek point
-constexpr int kLowQueue = 3;       // at or below this many queued frames, pictures give way to sound
+constexpr int kLowQueue = 3; // at or below this many queued frames, pictures give way to sound
 constexpr int64_t kMicrosPerSecond = 1000000;
 } // namespace
 
@@ -43,7 +43,9 @@ Decoder::Decoder() : m_media(std::make_unique<DecoderMedia>()) {
     start(QThread::TimeCriticalPriority);
 }
 
-Decoder::~Decoder() { Shutdown(); }
+Decoder::~Decoder() {
+    Shutdown();
+}
 
 void Decoder::Shutdown() {
     m_quitting = true;
@@ -56,7 +58,9 @@ void Decoder::Shutdown() {
     m_downloader->wait();
 }
 
-void Decoder::SetCourseFolder(const QDir &folder) { m_courseFolder = folder; }
+void Decoder::SetCourseFolder(const QDir &folder) {
+    m_courseFolder = folder;
+}
 
 void Decoder::Start(WMedia *media, const MediaItem &item, const PlaybackSettings &settings) {
     ++m_pendingStarts;
@@ -278,17 +282,17 @@ void Decoder::Requests() {
     if (m.videoGraph && !m_settings.vgpu && m_resizeRequest.exchange(false)) {
         const QByteArray w = QByteArray::number(m_outputWidth.load());
         const QByteArray h = QByteArray::number(m_outputHeight.load());
-        Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "w", w.constData(),
-                                          nullptr, 0, 0),
+        Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "w", w.constData(), nullptr,
+                                          0, 0),
               702);
-        Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "h", h.constData(),
-                                          nullptr, 0, 0),
+        Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "h", h.constData(), nullptr,
+                                          0, 0),
               703);
     }
     if (m.audioGraph && m_tempoRequest.exchange(false)) {
         const QByteArray tempo = QByteArray::number(m_tempo.load(), 'g', 6);
-        Check(avfilter_graph_send_command(m.audioGraph.get(), "atempo", "tempo",
-                                          tempo.constData(), nullptr, 0, 0),
+        Check(avfilter_graph_send_command(m.audioGraph.get(), "atempo", "tempo", tempo.constData(),
+                                          nullptr, 0, 0),
               704);
     }
     if (m.audioGraph && m_volumeRequest.exchange(false)) {
@@ -362,7 +366,8 @@ void Decoder::CleanUp() {
     m_player->Stop();
     m_downloader->stop = true;
     Downloader *downloader = m_downloader.get();
-    QMetaObject::invokeMethod(downloader, [downloader] { downloader->Stop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        downloader, [downloader] { downloader->Stop(); }, Qt::QueuedConnection);
     while (m_downloader->busy)
         msleep(kIdlePollMs);
     {

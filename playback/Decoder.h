@@ -55,10 +55,10 @@ class Decoder : public QThread {
     Q_OBJECT
 
 public:
-    static constexpr int kIoBufferBytes = 0x20000;   // the demuxer reads 128 KiB at a time
-    static constexpr int kResumeTailSec = 30;        // no resume this close to the end
-    static constexpr int kDataPollMs = 50;           // first-data, end-of-stream and read waits
-    static constexpr int kIdlePollMs = 100;          // waiting for the downloader to go idle
+    static constexpr int kIoBufferBytes = 0x20000; // the demuxer reads 128 KiB at a time
+    static constexpr int kResumeTailSec = 30;      // no resume this close to the end
+    static constexpr int kDataPollMs = 50;         // first-data, end-of-stream and read waits
+    static constexpr int kIdlePollMs = 100;        // waiting for the downloader to go idle
 
     Decoder();
     ~Decoder() override;
@@ -145,7 +145,7 @@ private:
     std::atomic<int> m_outputWidth{1280};
     std::atomic<int> m_outputHeight{720};
     std::atomic<int> m_pendingStarts{0};
-    std::atomic<bool> m_quitting{false};   // set once by Shutdown: queued runs are skipped
+    std::atomic<bool> m_quitting{false}; // set once by Shutdown: queued runs are skipped
 
     // atomics: written by the decoder thread, read by the interface and downloader threads
     std::atomic<bool> m_open{false};
@@ -164,11 +164,11 @@ private:
     // decoder thread only
     PlaybackSettings m_settings;
     QDir m_runFolder;
-    QFile m_file;                        // shared with the downloader under its file lock
+    QFile m_file; // shared with the downloader under its file lock
     int64_t m_readPosition = 0;
-    double m_videoFrames = 0;            // video frames decoded since the start or last seek
+    double m_videoFrames = 0; // video frames decoded since the start or last seek
     bool m_seeked = false;
-    bool m_readPastEnd = false;          // a read found the end of a complete file
+    bool m_readPastEnd = false; // a read found the end of a complete file
     std::unique_ptr<DecoderMedia> m_media;
-    std::optional<EX> m_ioFailure;       // raised inside an I/O callback, rethrown here
+    std::optional<EX> m_ioFailure; // raised inside an I/O callback, rethrown here
 };

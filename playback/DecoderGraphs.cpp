@@ -109,8 +109,8 @@ void Decoder::PreVid(int stream) {
         if (ctx->pix_fmt == AV_PIX_FMT_YUV420P) {
             Link(m.videoIn, m.videoOut, 631);
         } else {
-            AVFilterContext *format = Create(graph, "format", "vformat",
-                                             QStringLiteral("pix_fmts=yuv420p"), 716, 627);
+            AVFilterContext *format =
+                Create(graph, "format", "vformat", QStringLiteral("pix_fmts=yuv420p"), 716, 627);
             Link(m.videoIn, format, 631);
             Link(format, m.videoOut, 630);
         }
@@ -166,8 +166,8 @@ void Decoder::PreAud(int stream) {
                            .arg(tb.num)
                            .arg(tb.den),
                        645, 646);
-    AVFilterContext *tempo = Create(graph, "atempo", "atempo",
-                                    QStringLiteral("tempo=%1").arg(m_tempo.load()), 647, 648);
+    AVFilterContext *tempo =
+        Create(graph, "atempo", "atempo", QStringLiteral("tempo=%1").arg(m_tempo.load()), 647, 648);
     AVFilterContext *volume =
         Create(graph, "volume", "avolume",
                QStringLiteral("volume=%1").arg((m_settings.aamp + 1) * m_gain.load()), 649, 650);

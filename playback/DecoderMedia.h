@@ -26,11 +26,11 @@ struct DecoderMedia {
 
     ffmpeg::CodecContextPtr audioCodec;
     ffmpeg::GraphPtr audioGraph;
-    AVFilterContext *audioIn = nullptr;   // owned by audioGraph
+    AVFilterContext *audioIn = nullptr; // owned by audioGraph
     AVFilterContext *audioOut = nullptr;
     ffmpeg::CodecContextPtr videoCodec;
     ffmpeg::GraphPtr videoGraph;
-    AVFilterContext *videoIn = nullptr;   // owned by videoGraph
+    AVFilterContext *videoIn = nullptr; // owned by videoGraph
     AVFilterContext *videoOut = nullptr;
 
     ffmpeg::PacketPtr packet{av_packet_alloc()};

@@ -26,7 +26,9 @@ void Downloader::Reset(int64_t start) {
     offset = start;
 }
 
-void Downloader::Stop() { stop = true; }
+void Downloader::Stop() {
+    stop = true;
+}
 
 bool Downloader::Write(const QByteArray &bytes) {
     {

@@ -43,8 +43,8 @@ public:
 
 private:
     Decoder *m_decoder;
-    QFile *m_file;          // the decoder's media file; seek-and-write only under m_fileLock
+    QFile *m_file; // the decoder's media file; seek-and-write only under m_fileLock
     QMutex m_fileLock;
     mutable QMutex m_textLock;
-    QString m_statusText;   // guarded by m_textLock
+    QString m_statusText; // guarded by m_textLock
 };

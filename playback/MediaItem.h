@@ -7,11 +7,11 @@
 #include <QString>
 
 struct MediaItem {
-    QByteArray id;          // raw 12-byte item identifier
-    qint64 size = 0;        // bytes of the complete normal file
-    qint64 lowSize = 0;     // bytes of the complete low-complexity file; 0 when there is none
-    int servers = 0;        // download server mask of the normal file (bits 0..9)
-    int lowServers = 0;     // the same for the low-complexity file
+    QByteArray id;      // raw 12-byte item identifier
+    qint64 size = 0;    // bytes of the complete normal file
+    qint64 lowSize = 0; // bytes of the complete low-complexity file; 0 when there is none
+    int servers = 0;    // download server mask of the normal file (bits 0..9)
+    int lowServers = 0; // the same for the low-complexity file
 
     bool HasLow() const { return lowSize != 0; }
     // The low-complexity variant is played when the learner prefers it and the item has one.

@@ -13,7 +13,9 @@ extern "C" {
 #include "playback/Decoder.h"
 #include "playback/FFmpegPtr.h"
 
-Player::Player(Decoder *decoder) : m_decoder(decoder) { moveToThread(this); }
+Player::Player(Decoder *decoder) : m_decoder(decoder) {
+    moveToThread(this);
+}
 
 Player::~Player() {
     Stop();

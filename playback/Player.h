@@ -26,9 +26,9 @@ class Player : public QThread {
     Q_OBJECT
 
 public:
-    static constexpr int kQueueFrames = 31;    // about half a second of sound with its pictures
-    static constexpr int kBufferDivisor = 10;  // the device buffer holds 1/10 s
-    static constexpr int kPollMs = 3;          // bytesFree polling step while the device is full
+    static constexpr int kQueueFrames = 31;   // about half a second of sound with its pictures
+    static constexpr int kBufferDivisor = 10; // the device buffer holds 1/10 s
+    static constexpr int kPollMs = 3;         // bytesFree polling step while the device is full
 
     explicit Player(Decoder *decoder);
     ~Player() override;
@@ -74,7 +74,7 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_preview{false};
-    std::atomic<int> m_count{0};        // queue length, changed only under m_mutex
+    std::atomic<int> m_count{0}; // queue length, changed only under m_mutex
     std::atomic<qint64> m_written{0};
 
     // guarded by m_mutex
@@ -82,5 +82,5 @@ private:
     QWaitCondition m_dataAvailable;
     QWaitCondition m_spaceAvailable;
     QWaitCondition m_resume;
-    std::deque<AVFrame *> m_queue;      // owned
+    std::deque<AVFrame *> m_queue; // owned
 };

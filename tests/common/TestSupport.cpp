@@ -23,7 +23,8 @@ static void KeepSoundServer() {
         socket = runtime + "/pulse/native";
     const QDir config(QDir::homePath() + "/.config/pulse");
     if (socket.isEmpty()) {
-        for (const QFileInfo &link : config.entryInfoList({"*-runtime"}, QDir::AllEntries | QDir::System)) {
+        for (const QFileInfo &link :
+             config.entryInfoList({"*-runtime"}, QDir::AllEntries | QDir::System)) {
             const QString candidate = link.canonicalFilePath() + "/native";
             if (QFileInfo::exists(candidate))
                 socket = candidate;
@@ -51,7 +52,9 @@ void IsolateUserDirs() {
     QStandardPaths::setTestModeEnabled(true);
 }
 
-QString TempRoot() { return g_root ? g_root->path() : QString(); }
+QString TempRoot() {
+    return g_root ? g_root->path() : QString();
+}
 
 QString ToolsDir() {
     const QByteArray env = qgetenv("KORVANE_TOOLS_DIR");
