@@ -3,6 +3,8 @@
 // Playback runs of the decoder on media made at test time (lavfi sources, libx264, aac, packed
 // into the course container), with sound going to the PulseAudio null sink.
 #include <QAudioDeviceInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -412,6 +414,61 @@ private slots:
             QVERIFY2(qAbs(shown - frames / tempo) < 0.2 * frames / tempo,
                      qPrintable(QString("%1 pictures of %2").arg(shown).arg(frames)));
         }
+    }
+
+    // Volume is gain x (aamp + 1): the sound recorded from a sink of the test's own, named in
+    // the device setting, peaks at the sine's level (1/8 of full scale) times that factor.
+    void volume_data() {
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<int>("aamp");
+        QTest::newRow("as decoded") << 1.0 << 0;
+        QTest::newRow("quarter") << 0.25 << 0;
+        QTest::newRow("half, amplified") << 0.5 << 1;
+        QTest::newRow("half, amplified 3") << 0.5 << 3;
+    }
+    void volume() {
+        RequireSound();
+        QFETCH(double, gain);
+        QFETCH(int, aamp);
+        const QString sink =
+            QStringLiteral("korvane_volume_%1").arg(QCoreApplication::applicationPid());
+        QByteArray module;
+        if (TestSupport::Run("pactl", {"load-module", "module-null-sink", "sink_name=" + sink},
+                             &module) != 0)
+            QSKIP("pactl cannot add a sink to the sound server");
+        auto unload = qScopeGuard([&] {
+            TestSupport::Run("pactl", {"unload-module", module.trimmed()});
+        });
+        QTRY_VERIFY([&] {
+            for (const QAudioDeviceInfo &d :
+                 QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+                if (d.deviceName() == sink)
+                    return true;
+            return false;
+        }());
+        QProcess recorder;
+        recorder.start("parec", {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=44100",
+                                 "--channels=1"});
+        QVERIFY(recorder.waitForStarted());
+        PlaybackSettings settings;
+        settings.adevice = sink;
+        settings.aamp = aamp;
+        QSignalSpy playing(m_decoder.get(), qOverload<int, bool>(&Decoder::Playing));
+        m_decoder->SetGain(gain);
+        m_decoder->Start(kMedia, Place("a2"), settings);
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QTest::qWait(200); // the device's last 100 ms reach the monitor
+        recorder.terminate();
+        QVERIFY(recorder.waitForFinished());
+        const QByteArray raw = recorder.readAllStandardOutput();
+        QVERIFY(raw.size() > 44100);
+        int peak = 0;
+        const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
+        for (int i = 0; i < raw.size() / 2; ++i)
+            peak = qMax(peak, qAbs(int(samples[i])));
+        const double expected = 32768 / 8.0 * gain * (aamp + 1);
+        QVERIFY2(qAbs(peak - expected) < 0.1 * expected,
+                 qPrintable(QString("peak %1, expected %2").arg(peak).arg(expected)));
     }
 
     // Damaged files end the run with a clear code and are left exactly as they were.
