@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -52,6 +51,7 @@ void Decoder::Shutdown() {
     Stop();
     quit();
     wait();
+    { std::lock_guard<std::mutex> job(m_jobLock); } // orders the last run before what follows
     m_player->Stop();
     m_player->wait();
     m_downloader->quit();
@@ -76,6 +76,7 @@ void Decoder::Start(WMedia *media, const MediaItem &item, const PlaybackSettings
     QMetaObject::invokeMethod(
         this,
         [this, media, item, settings, folder, position] {
+            std::lock_guard<std::mutex> job(m_jobLock);
             if (!m_quitting) {
                 m_settings = settings;
                 m_runFolder = folder;
@@ -137,7 +138,7 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
     m_duration = -1;
     m_ioFailure.reset();
     {
-        QMutexLocker lock(&m_dlTimeLock);
+        std::unique_lock<std::mutex> lock(m_dlTimeLock);
         m_indexSearchStart = 0;
         m_downloadedTime = -1;
     }
@@ -371,18 +372,19 @@ void Decoder::CleanUp() {
     while (m_downloader->busy)
         msleep(kIdlePollMs);
     {
-        QMutexLocker lock(&m_downloader->FileLock());
+        std::lock_guard<std::mutex> lock(m_downloader->FileLock());
         m_file.close();
     }
     {
-        QMutexLocker lock(&m_dlTimeLock); // no DlTimeEmit may look at the index being freed
+        std::unique_lock<std::mutex> lock(
+            m_dlTimeLock); // no DlTimeEmit may look at the index being freed
         m_open = false;
     }
     m_media->Close();
 }
 
 int Decoder::DlTimeEmit() {
-    QMutexLocker lock(&m_dlTimeLock);
+    std::unique_lock<std::mutex> lock(m_dlTimeLock);
     int time = -1;
     if (m_open) {
         const int64_t onDisk = m_downloader->offset;
@@ -463,7 +465,7 @@ int Decoder::ReadNow(uint8_t *buf, int size) {
     }
     qint64 n = 0;
     {
-        QMutexLocker lock(&m_downloader->FileLock());
+        std::lock_guard<std::mutex> lock(m_downloader->FileLock());
         if (!m_file.seek(m_readPosition))
             throw EX{12, int(m_file.error())};
         n = m_file.read(reinterpret_cast<char *>(buf), size);

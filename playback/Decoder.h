@@ -24,12 +24,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <QDir>
 #include <QFile>
 #include <QMetaType>
-#include <QMutex>
 #include <QString>
 #include <QThread>
 
@@ -154,12 +154,14 @@ private:
     std::atomic<int64_t> m_mediaSize{0};
 
     // guarded by m_dlTimeLock (DlTimeEmit runs on the decoder and the downloader threads)
-    QMutex m_dlTimeLock;
+    std::mutex m_dlTimeLock;
     std::atomic<int> m_downloadedTime{-1}; // also read without the lock
     int m_indexSearchStart = 0;
 
     // interface thread only; copied into each posted run
     QDir m_courseFolder;
+
+    std::mutex m_jobLock; // held by each posted run; taken once by Shutdown
 
     // decoder thread only
     PlaybackSettings m_settings;

@@ -1,7 +1,6 @@
 #include "playback/Downloader.h"
 
 #include <QFile>
-#include <QMutexLocker>
 
 #include "playback/Decoder.h"
 
@@ -12,6 +11,7 @@ Downloader::Downloader(Decoder *decoder, QFile *file) : m_decoder(decoder), m_fi
 Downloader::~Downloader() {
     quit();
     wait();
+    std::lock_guard<std::mutex> order(m_fileLock); // the last write happens before destruction
 }
 
 void Downloader::Reset(int64_t start) {
@@ -20,7 +20,7 @@ void Downloader::Reset(int64_t start) {
     stop = false;
     data = false;
     {
-        QMutexLocker lock(&m_textLock);
+        std::lock_guard<std::mutex> lock(m_textLock);
         m_statusText.clear();
     }
     offset = start;
@@ -32,10 +32,10 @@ void Downloader::Stop() {
 
 bool Downloader::Write(const QByteArray &bytes) {
     {
-        QMutexLocker lock(&m_textLock);
+        std::lock_guard<std::mutex> lock(m_textLock);
         m_statusText.clear();
     }
-    QMutexLocker lock(&m_fileLock);
+    std::unique_lock<std::mutex> lock(m_fileLock);
     if (!m_file->seek(offset) || m_file->write(bytes) != bytes.size()) {
         stop = true;
         error = 13;
@@ -49,6 +49,6 @@ bool Downloader::Write(const QByteArray &bytes) {
 }
 
 QString Downloader::StatusText() const {
-    QMutexLocker lock(&m_textLock);
+    std::lock_guard<std::mutex> lock(m_textLock);
     return m_statusText;
 }

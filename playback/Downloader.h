@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
-#include <QMutex>
 #include <QString>
 #include <QThread>
 
@@ -31,7 +31,7 @@ public:
     bool Write(const QByteArray &bytes);
 
     QString StatusText() const;
-    QMutex &FileLock() { return m_fileLock; }
+    std::mutex &FileLock() { return m_fileLock; }
 
     // atomics: written by the downloader thread (and by the decoder at reset), read by both
     std::atomic<bool> busy{false};
@@ -44,7 +44,7 @@ public:
 private:
     Decoder *m_decoder;
     QFile *m_file; // the decoder's media file; seek-and-write only under m_fileLock
-    QMutex m_fileLock;
-    mutable QMutex m_textLock;
+    std::mutex m_fileLock;
+    mutable std::mutex m_textLock;
     QString m_statusText; // guarded by m_textLock
 };

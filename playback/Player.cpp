@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QAudioOutput>
-#include <QMutexLocker>
 
 extern "C" {
 #include <libavutil/fifo.h>
@@ -20,7 +19,7 @@ Player::Player(Decoder *decoder) : m_decoder(decoder) {
 Player::~Player() {
     Stop();
     wait();
-    Flush();
+    Flush(); // also orders the loop's last steps before destruction for ThreadSanitizer
 }
 
 void Player::Push(AVFrame *frame) {
@@ -28,32 +27,32 @@ void Player::Push(AVFrame *frame) {
         av_frame_free(&frame);
         return;
     }
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     // One wait only: a flush or a stop also wakes it, and both are followed by the checks below.
     if (int(m_queue.size()) >= kQueueFrames)
-        m_spaceAvailable.wait(&m_mutex);
+        m_spaceAvailable.wait(lock);
     if (m_running) {
         m_queue.push_back(frame);
         m_count = int(m_queue.size());
     } else {
         av_frame_free(&frame);
     }
-    m_dataAvailable.wakeAll();
+    m_dataAvailable.notify_all();
 }
 
 void Player::Flush() {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     for (AVFrame *f : m_queue)
         av_frame_free(&f);
     m_queue.clear();
     m_count = 0;
-    m_spaceAvailable.wakeAll();
+    m_spaceAvailable.notify_all();
 }
 
 void Player::Start(const QAudioDeviceInfo &device, const QAudioFormat &format) {
     wait(); // at most one run of the loop is alive
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_device = device;
         m_format = format;
         m_running = true;
@@ -66,44 +65,44 @@ void Player::Stop() {
     {
         // Flags change and waiters wake under the mutex, so no waiter can miss the stop between
         // its check and its wait; playing is set so the loop never sleeps on resume again.
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_running = false;
         m_playing = true;
-        m_spaceAvailable.wakeAll();
-        m_resume.wakeAll();
-        m_dataAvailable.wakeAll();
+        m_spaceAvailable.notify_all();
+        m_resume.notify_all();
+        m_dataAvailable.notify_all();
     }
     Flush();
 }
 
 void Player::SetPlaying(bool playing) {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_playing = playing;
     if (playing)
-        m_resume.wakeAll();
+        m_resume.notify_all();
 }
 
 void Player::Preview() {
     Flush();
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_preview = true;
-    m_resume.wakeAll();
+    m_resume.notify_all();
 }
 
 QAudioFormat Player::Format() const {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_format;
 }
 
 // The head of the queue, or nothing when a wait ended without a frame (the loop re-checks).
 AVFrame *Player::Take() {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_playing && !m_preview)
-        m_resume.wait(&m_mutex);
+        m_resume.wait(lock);
     if (m_queue.empty()) {
         if (!m_running)
             return nullptr;
-        m_dataAvailable.wait(&m_mutex);
+        m_dataAvailable.wait(lock);
         if (m_queue.empty())
             return nullptr;
     }
@@ -112,7 +111,7 @@ AVFrame *Player::Take() {
     AVFrame *frame = m_queue.front();
     m_queue.pop_front();
     m_count = int(m_queue.size());
-    m_spaceAvailable.wakeAll();
+    m_spaceAvailable.notify_all();
     return frame;
 }
 
@@ -153,6 +152,7 @@ void Player::run() {
         }
     }
     output.stop();
+    std::lock_guard<std::mutex> lock(m_mutex); // the loop's last step, paired with ~Player
 }
 
 // Appends the frame's samples to the FIFO and writes every whole period to the device. A frame

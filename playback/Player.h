@@ -5,13 +5,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 extern "C" {
 struct AVFrame;
@@ -77,10 +77,11 @@ private:
     std::atomic<int> m_count{0}; // queue length, changed only under m_mutex
     std::atomic<qint64> m_written{0};
 
-    // guarded by m_mutex
-    mutable QMutex m_mutex;
-    QWaitCondition m_dataAvailable;
-    QWaitCondition m_spaceAvailable;
-    QWaitCondition m_resume;
+    // guarded by m_mutex. Standard mutexes rather than Qt's, so that ThreadSanitizer sees the
+    // ordering they give (Qt's own locks are invisible to it in the system's Qt build).
+    mutable std::mutex m_mutex;
+    std::condition_variable m_dataAvailable;
+    std::condition_variable m_spaceAvailable;
+    std::condition_variable m_resume;
     std::deque<AVFrame *> m_queue; // owned
 };

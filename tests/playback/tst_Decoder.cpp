@@ -18,6 +18,31 @@ extern "C" {
 #include "playback/Downloader.h"
 #include "playback/Player.h"
 
+// QSignalSpy records on the emitting thread; the decoder's signals are relayed to the test
+// thread first, queued, as the interface receives them.
+class Relay : public QObject {
+    Q_OBJECT
+public:
+    explicit Relay(Decoder *d) {
+        connect(d, &Decoder::Started, this, &Relay::Started, Qt::QueuedConnection);
+        connect(d, &Decoder::Downloading, this, &Relay::Downloading, Qt::QueuedConnection);
+        connect(d, qOverload<double, const QString &>(&Decoder::Loading), this, &Relay::Loading,
+                Qt::QueuedConnection);
+        connect(d, qOverload<int, bool>(&Decoder::Playing), this, &Relay::Playing,
+                Qt::QueuedConnection);
+        connect(d, &Decoder::Paint, this, &Relay::Paint, Qt::QueuedConnection);
+        connect(d, qOverload<int, int, const QString &>(&Decoder::Error), this, &Relay::Error,
+                Qt::QueuedConnection);
+    }
+signals:
+    void Started(WMedia *media, int width, int height);
+    void Downloading(int t);
+    void Loading(double progress, const QString &text);
+    void Playing(int position, bool seeked);
+    void Paint(AVFrame *frame);
+    void Error(int code, int sub, const QString &text);
+};
+
 namespace {
 
 WMedia *const kMedia = reinterpret_cast<WMedia *>(quintptr(0x5eed)); // never dereferenced
@@ -49,6 +74,7 @@ class tst_Decoder : public QObject {
     QTemporaryDir m_media;             // packed clips, made once
     QTemporaryDir *m_folder = nullptr; // the course folder of one test
     std::unique_ptr<Decoder> m_decoder;
+    std::unique_ptr<Relay> m_relay;
     std::unique_ptr<Paints> m_paints;
     bool m_sound = false;
 
@@ -141,6 +167,7 @@ private slots:
     void init() {
         m_folder = new QTemporaryDir;
         m_decoder = std::make_unique<Decoder>();
+        m_relay = std::make_unique<Relay>(m_decoder.get());
         m_decoder->SetCourseFolder(QDir(m_folder->path()));
         m_decoder->SetOutputSize(1280, 720);
         m_paints = std::make_unique<Paints>();
@@ -149,6 +176,7 @@ private slots:
 
     void cleanup() {
         m_decoder.reset();
+        m_relay.reset();
         QCoreApplication::sendPostedEvents(); // paints still queued to the test are freed
         m_paints.reset();
         delete m_folder;
@@ -186,10 +214,10 @@ private slots:
     // after the queue drained, then the rewind to 0 reported as a seek while paused.
     void signalSequence() {
         RequireSound();
-        QSignalSpy playing(m_decoder.get(), qOverload<int, bool>(&Decoder::Playing));
-        QSignalSpy started(m_decoder.get(), &Decoder::Started);
-        QSignalSpy loading(m_decoder.get(), qOverload<double, const QString &>(&Decoder::Loading));
-        QSignalSpy errors(m_decoder.get(), qOverload<int, int, const QString &>(&Decoder::Error));
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy loading(m_relay.get(), &Relay::Loading);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
         m_decoder->Start(kMedia, Place("v320"), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         QCOMPARE(loading.count(), 0); // a complete file starts without waiting
@@ -216,8 +244,8 @@ private slots:
 
     void audioOnly() {
         RequireSound();
-        QSignalSpy started(m_decoder.get(), &Decoder::Started);
-        QSignalSpy playing(m_decoder.get(), qOverload<int, bool>(&Decoder::Playing));
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
         m_decoder->Start(kMedia, Place("a2"), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         QCOMPARE(started.at(0), (QList<QVariant>{QVariant::fromValue(kMedia), 0, 0}));
@@ -244,7 +272,7 @@ private slots:
         RequireSound();
         QFETCH(QString, clip);
         QFETCH(QSize, fitted);
-        QSignalSpy started(m_decoder.get(), &Decoder::Started);
+        QSignalSpy started(m_relay.get(), &Relay::Started);
         m_decoder->Start(kMedia, Place(clip), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         QTRY_VERIFY(!m_paints->sizes.isEmpty());
@@ -283,8 +311,8 @@ private slots:
         RequireSound();
         QFETCH(int, target);
         QFETCH(int, mode);
-        QSignalSpy started(m_decoder.get(), &Decoder::Started);
-        QSignalSpy playing(m_decoder.get(), qOverload<int, bool>(&Decoder::Playing));
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
         m_decoder->Start(kMedia, Place("v40"), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         m_decoder->player()->SetPlaying(false);
@@ -303,9 +331,9 @@ private slots:
         RequireSound();
         const QByteArray whole = Whole("v40");
         const qint64 keep = whole.size() * 2 / 5;
-        QSignalSpy started(m_decoder.get(), &Decoder::Started);
-        QSignalSpy playing(m_decoder.get(), qOverload<int, bool>(&Decoder::Playing));
-        QSignalSpy downloading(m_decoder.get(), &Decoder::Downloading);
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy downloading(m_relay.get(), &Relay::Downloading);
         m_decoder->Start(kMedia, Place("v40", keep, whole.size()), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         m_decoder->player()->SetPlaying(false);
@@ -342,9 +370,9 @@ private slots:
         RequireSound();
         QFETCH(bool, arrive);
         const QByteArray whole = Whole("v320");
-        QSignalSpy started(m_decoder.get(), &Decoder::Started);
-        QSignalSpy loading(m_decoder.get(), qOverload<double, const QString &>(&Decoder::Loading));
-        QSignalSpy errors(m_decoder.get(), qOverload<int, int, const QString &>(&Decoder::Error));
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy loading(m_relay.get(), &Relay::Loading);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
         m_decoder->Start(kMedia, Place("v320", 60000, whole.size()), PlaybackSettings());
         QTRY_VERIFY(loading.count() >= 3);
         QCOMPARE(loading.at(0), (QList<QVariant>{0.0, QString()}));
@@ -366,8 +394,8 @@ private slots:
     // A stop while the decoder is blocked in a full queue of a paused player ends the run quietly.
     void stopWhilePaused() {
         RequireSound();
-        QSignalSpy started(m_decoder.get(), &Decoder::Started);
-        QSignalSpy errors(m_decoder.get(), qOverload<int, int, const QString &>(&Decoder::Error));
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
         m_decoder->Start(kMedia, Place("v320"), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         m_decoder->player()->SetPlaying(false);
@@ -395,8 +423,8 @@ private slots:
         RequireSound();
         QFETCH(QString, clip);
         QFETCH(double, tempo);
-        QSignalSpy started(m_decoder.get(), &Decoder::Started);
-        QSignalSpy playing(m_decoder.get(), qOverload<int, bool>(&Decoder::Playing));
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
         m_decoder->SetTempo(tempo);
         m_decoder->Start(kMedia, Place(clip), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
@@ -453,7 +481,7 @@ private slots:
         PlaybackSettings settings;
         settings.adevice = sink;
         settings.aamp = aamp;
-        QSignalSpy playing(m_decoder.get(), qOverload<int, bool>(&Decoder::Playing));
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
         m_decoder->SetGain(gain);
         m_decoder->Start(kMedia, Place("a2"), settings);
         QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
@@ -496,7 +524,7 @@ private slots:
         file.write(bytes);
         file.close();
         item.size = bytes.size();
-        QSignalSpy errors(m_decoder.get(), qOverload<int, int, const QString &>(&Decoder::Error));
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
         m_decoder->Start(kMedia, item, PlaybackSettings());
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 15000);
         QCOMPARE(errors.at(0).at(0).toInt(), code);
@@ -507,7 +535,7 @@ private slots:
     }
 
     void missingFolder() {
-        QSignalSpy errors(m_decoder.get(), qOverload<int, int, const QString &>(&Decoder::Error));
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
         m_decoder->SetCourseFolder(QDir(m_folder->filePath("gone")));
         m_decoder->Start(kMedia, Place("v320"), PlaybackSettings());
         QTRY_COMPARE(errors.count(), 1);
