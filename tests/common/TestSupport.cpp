@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,9 +12,35 @@ namespace TestSupport {
 
 static QTemporaryDir *g_root = nullptr;
 
+// The sound server is found through the real home folder; pin its address and cookie before the
+// home folder moves, so audio tests still reach the test run's null sink.
+static void KeepSoundServer() {
+    if (qEnvironmentVariableIsSet("PULSE_SERVER"))
+        return;
+    QString socket;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + "/pulse/native"))
+        socket = runtime + "/pulse/native";
+    const QDir config(QDir::homePath() + "/.config/pulse");
+    if (socket.isEmpty()) {
+        for (const QFileInfo &link :
+             config.entryInfoList({"*-runtime"}, QDir::AllEntries | QDir::System)) {
+            const QString candidate = link.canonicalFilePath() + "/native";
+            if (QFileInfo::exists(candidate))
+                socket = candidate;
+        }
+    }
+    if (socket.isEmpty())
+        return;
+    setenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit(), 1);
+    if (!qEnvironmentVariableIsSet("PULSE_COOKIE") && config.exists("cookie"))
+        setenv("PULSE_COOKIE", config.filePath("cookie").toLocal8Bit(), 1);
+}
+
 void IsolateUserDirs() {
     if (g_root)
         return;
+    KeepSoundServer();
     g_root = new QTemporaryDir(QDir::tempPath() + "/korvane-test-XXXXXX"); // lives until exit
     const QByteArray root = g_root->path().toLocal8Bit();
     for (const char *sub : {"home", "data", "config", "cache", "runtime"})
@@ -25,7 +52,9 @@ void IsolateUserDirs() {
     QStandardPaths::setTestModeEnabled(true);
 }
 
-QString TempRoot() { return g_root ? g_root->path() : QString(); }
+QString TempRoot() {
+    return g_root ? g_root->path() : QString();
+}
 
 QString ToolsDir() {
     const QByteArray env = qgetenv("KORVANE_TOOLS_DIR");

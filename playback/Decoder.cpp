@@ -1,0 +1,503 @@
+#include "playback/Decoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QMetaObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+}
+
+#include "playback/DecoderMedia.h"
+#include "playback/Downloader.h"
+#include "playback/Player.h"
+
+namespace {
+// Frames keep their reference in the decoder, and a format change inside a stream is passed on.
+constexpr int kBufferSrcFlags = AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT;
+// Closer than this to the end of the bytes on disk, the reader waits for the cache to refill.
+constexpr int64_t kReadAheadFloor = 0x1FFFF;
+constexpr int64_t kMiB = int64_t(1) << 20;
+constexpr int kAudioSeekFlags = 4; // any packet: every audio packet is a seek point
+constexpr int kLowQueue = 3; // at or below this many queued frames, pictures give way to sound
+constexpr int64_t kMicrosPerSecond = 1000000;
+} // namespace
+
+Decoder::Decoder() : m_media(std::make_unique<DecoderMedia>()) {
+    qRegisterMetaType<WMedia *>();
+    qRegisterMetaType<AVFrame *>();
+    m_player = std::make_unique<Player>(this);
+    m_downloader = std::make_unique<Downloader>(this, &m_file);
+    moveToThread(this);
+    m_downloader->start(QThread::InheritPriority);
+    av_log_set_level(AV_LOG_QUIET);
+    start(QThread::TimeCriticalPriority);
+}
+
+Decoder::~Decoder() {
+    Shutdown();
+}
+
+void Decoder::Shutdown() {
+    m_quitting = true;
+    Stop();
+    quit();
+    wait();
+    { std::lock_guard<std::mutex> job(m_jobLock); } // orders the last run before what follows
+    m_player->Stop();
+    m_player->wait();
+    m_downloader->quit();
+    m_downloader->wait();
+}
+
+void Decoder::SetCourseFolder(const QDir &folder) {
+    m_courseFolder = folder;
+}
+
+void Decoder::Start(WMedia *media, const MediaItem &item, const PlaybackSettings &settings) {
+    ++m_pendingStarts;
+    int position = 0;
+    if (settings.pcont && QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen()) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+        query.addBindValue(item.id);
+        if (query.exec() && query.next())
+            position = query.value(0).toInt();
+    }
+    const QDir folder = m_courseFolder;
+    QMetaObject::invokeMethod(
+        this,
+        [this, media, item, settings, folder, position] {
+            std::lock_guard<std::mutex> job(m_jobLock);
+            if (!m_quitting) {
+                m_settings = settings;
+                m_runFolder = folder;
+                START(media, position, item);
+            }
+            --m_pendingStarts;
+        },
+        Qt::QueuedConnection);
+}
+
+void Decoder::Stop() {
+    m_stop = true;
+    m_player->Stop();
+}
+
+void Decoder::Jump(int second, int mode) {
+    if (m_seekRequest || !m_open)
+        return;
+    m_seekTarget = second;
+    if (second > m_downloadedTime)
+        return; // not on disk yet: only the target is kept
+    m_seekMode = mode;
+    m_seekRequest = true;
+    m_player->Flush();
+}
+
+void Decoder::SetTempo(double tempo) {
+    m_tempo = tempo;
+    m_tempoRequest = true;
+}
+
+void Decoder::SetGain(double gain) {
+    m_gain = gain;
+    m_volumeRequest = true;
+}
+
+void Decoder::SetOutputSize(int width, int height) {
+    m_outputWidth = width;
+    m_outputHeight = height;
+    m_resizeRequest = true;
+}
+
+bool Decoder::KeepVideoFrame(double n, double tempo, bool preview, int queued) {
+    if (n == 0 || preview)
+        return true;
+    return std::fmod(n + 1, tempo) < 1.0 && queued > kLowQueue;
+}
+
+// One playback run, from opening the file to the clean-up. Every failure arrives here as EX;
+// a raised stop flag makes it silent.
+void Decoder::START(WMedia *media, int position, const MediaItem &item) {
+    m_seekRequest = false;
+    m_seeked = false;
+    m_stop = false;
+    m_readPosition = 0;
+    m_readPastEnd = false;
+    m_videoFrames = 0;
+    m_lastPosition = -1;
+    m_duration = -1;
+    m_ioFailure.reset();
+    {
+        std::unique_lock<std::mutex> lock(m_dlTimeLock);
+        m_indexSearchStart = 0;
+        m_downloadedTime = -1;
+    }
+    emit Playing(-1, false);
+    try {
+        Open(media, item);
+        // Resume where the learner stopped, but only inside the part on disk and not at the end.
+        const int onDisk = DlTimeEmit();
+        if (position < onDisk && m_duration - position > kResumeTailSec) {
+            m_seekTarget = position;
+            if (position != 0)
+                m_seekRequest = true;
+        }
+        Loop();
+    } catch (const EX &e) {
+        if (!m_stop)
+            emit Error(e.code, e.sub, e.text);
+    }
+    CleanUp();
+}
+
+void Decoder::Open(WMedia *media, const MediaItem &item) {
+    const bool low = item.UseLow(m_settings.vlow);
+    m_mediaSize = item.Size(low);
+    m_file.setFileName(m_runFolder.filePath(item.FileName(low)));
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw EX{11, int(m_file.error())};
+    const int64_t length = m_file.size();
+    m_downloader->Reset(length);
+    // Fetching the missing tail from the download servers is not wired in yet: an incomplete
+    // file plays as far as its bytes go and then waits for more.
+    if (length >= m_mediaSize || length > 0)
+        m_downloader->data = true;
+
+    while (!m_downloader->data) {
+        if (m_stop || m_downloader->error != 0)
+            throw EX{m_downloader->error, int(m_file.error())};
+        emit Loading(0.0, m_downloader->StatusText());
+        msleep(kDataPollMs);
+    }
+    ThrowIfStopped();
+
+    DecoderMedia &m = *m_media;
+    m.demuxer.reset(new (std::nothrow) LumoDemuxer);
+    if (!m.demuxer)
+        throw EX{600, 0};
+    auto *buffer = static_cast<uint8_t *>(av_malloc(kIoBufferBytes));
+    AVIOContext *io = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 0, this, &Decoder::Read,
+                                                  nullptr, &Decoder::Seek)
+                             : nullptr;
+    if (!io) {
+        av_free(buffer);
+        throw EX{601, 0};
+    }
+    m.io.reset(io);
+    const int r = m.demuxer->Open(io);
+    RethrowIoFailure();
+    if (r < 0)
+        throw EX{602, r};
+    // The container always starts with its audio stream; without it nothing can be played.
+    if (m.demuxer->StreamCount() < 1 || !m.demuxer->Parameters(0))
+        throw EX{603, AVERROR_STREAM_NOT_FOUND};
+    m_duration = int(m.demuxer->Duration() / kMicrosPerSecond);
+
+    for (int i = 0; i < m.demuxer->StreamCount(); ++i) {
+        ThrowIfStopped();
+        const AVCodecParameters *par = m.demuxer->Parameters(i);
+        if (par && par->codec_type == AVMEDIA_TYPE_AUDIO)
+            PreAud(i);
+        else if (par && par->codec_type == AVMEDIA_TYPE_VIDEO)
+            PreVid(i);
+    }
+    ThrowIfStopped();
+    m_open = true;
+    const bool video = bool(m.videoCodec);
+    emit Started(media, video ? m.videoCodec->width : 0, video ? m.videoCodec->height : 0);
+}
+
+// The decode loop: requests, read, feed; end of stream rewinds and waits paused.
+void Decoder::Loop() {
+    DecoderMedia &m = *m_media;
+    AVPacket *packet = m.packet.get();
+    while (!m_stop) {
+        if (m_seekRequest)
+            SeekNow();
+        Requests();
+
+        av_packet_unref(packet);
+        const int r = m.demuxer->ReadPacket(packet);
+        RethrowIoFailure();
+        if (r < 0) {
+            if (m_stop)
+                break;
+            if (r == AVERROR(EAGAIN)) {
+                // The bytes of a packet are missing although the whole file is on disk: the
+                // file is shorter than its index says.
+                if (m_readPastEnd && !m_seekRequest)
+                    throw EX{706, AVERROR_INVALIDDATA};
+                continue; // not on disk yet, or a seek to carry out first
+            }
+            if (r != AVERROR_EOF)
+                throw EX{706, r};
+            EndOfStream();
+            continue;
+        }
+        if (packet->stream_index == m.audioStream)
+            FeedAudio();
+        else if (packet->stream_index == m.videoStream)
+            FeedVideo();
+    }
+}
+
+void Decoder::SeekNow() {
+    DecoderMedia &m = *m_media;
+    const bool video = m.videoStream >= 0;
+    const int stream = video ? m.videoStream : m.audioStream;
+    const AVRational tb = video ? m.videoTimeBase : m.audioTimeBase;
+    int64_t ts = int64_t(m_seekTarget) * tb.den / std::max(tb.num, 1);
+    const int64_t duration = m.demuxer->StreamDuration(stream);
+    if (duration > 0) // an unknown duration leaves only the lower bound
+        ts = std::min(ts, duration);
+    ts = std::max<int64_t>(ts, 0);
+    if (video) {
+        m.demuxer->Seek(ts, m_seekMode);
+        avcodec_flush_buffers(m.videoCodec.get());
+        m_player->Preview(); // the first picture at the new place shows even while paused
+    } else {
+        m.demuxer->Seek(ts, kAudioSeekFlags);
+    }
+    if (m.audioCodec)
+        avcodec_flush_buffers(m.audioCodec.get());
+    avio_flush(m.io.get());
+    m_readPastEnd = false;
+    m_videoFrames = 0;
+    m_seekRequest = false;
+    m_seeked = true;
+}
+
+// Settings changed from the interface reach the running graphs as filter commands.
+void Decoder::Requests() {
+    DecoderMedia &m = *m_media;
+    if (m.videoGraph && !m_settings.vgpu && m_resizeRequest.exchange(false)) {
+        const QByteArray w = QByteArray::number(m_outputWidth.load());
+        const QByteArray h = QByteArray::number(m_outputHeight.load());
+        Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "w", w.constData(), nullptr,
+                                          0, 0),
+              702);
+        Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "h", h.constData(), nullptr,
+                                          0, 0),
+              703);
+    }
+    if (m.audioGraph && m_tempoRequest.exchange(false)) {
+        const QByteArray tempo = QByteArray::number(m_tempo.load(), 'g', 6);
+        Check(avfilter_graph_send_command(m.audioGraph.get(), "atempo", "tempo", tempo.constData(),
+                                          nullptr, 0, 0),
+              704);
+    }
+    if (m.audioGraph && m_volumeRequest.exchange(false)) {
+        const QByteArray volume = QByteArray::number((m_settings.aamp + 1) * m_gain.load(), 'g', 6);
+        Check(avfilter_graph_send_command(m.audioGraph.get(), "avolume", "volume",
+                                          volume.constData(), nullptr, 0, 0),
+              705);
+    }
+}
+
+void Decoder::EndOfStream() {
+    while (!m_stop && m_player->Queued() > 0 && m_player->Running())
+        msleep(kDataPollMs);
+    emit Playing(-2, false);
+    if (!m_stop && m_player->Running())
+        m_player->SetPlaying(false);
+    if (!m_seekRequest && m_open) {
+        m_seekTarget = 0;
+        if (m_downloadedTime >= 0) {
+            m_seekMode = 0;
+            m_seekRequest = true;
+            m_player->Flush();
+        }
+    }
+}
+
+void Decoder::FeedAudio() {
+    DecoderMedia &m = *m_media;
+    AVPacket *packet = m.packet.get();
+    AVFrame *frame = m.audioFrame.get();
+    if (avcodec_send_packet(m.audioCodec.get(), packet) < 0)
+        return;
+    av_frame_unref(frame);
+    if (avcodec_receive_frame(m.audioCodec.get(), frame) < 0)
+        return;
+    const int position = int(int64_t(m.audioTimeBase.num) * packet->pts / m.audioTimeBase.den);
+    if (position != m_lastPosition) {
+        m_lastPosition = position;
+        emit Playing(position, m_seeked);
+        m_seeked = false;
+    }
+    if (av_buffersrc_add_frame_flags(m.audioIn, frame, kBufferSrcFlags) < 0)
+        return;
+    for (;;) {
+        ffmpeg::FramePtr out(av_frame_alloc());
+        if (!out || av_buffersink_get_frame(m.audioOut, out.get()) < 0)
+            break;
+        m_player->Push(out.release());
+    }
+}
+
+void Decoder::FeedVideo() {
+    DecoderMedia &m = *m_media;
+    AVFrame *frame = m.videoFrame.get();
+    if (avcodec_send_packet(m.videoCodec.get(), m.packet.get()) < 0)
+        return;
+    av_frame_unref(frame);
+    if (avcodec_receive_frame(m.videoCodec.get(), frame) < 0)
+        return;
+    const double n = m_videoFrames;
+    m_videoFrames = n + 1;
+    if (!KeepVideoFrame(n, m_tempo, m_player->Previewing(), m_player->Queued()))
+        return;
+    Check(av_buffersrc_add_frame_flags(m.videoIn, frame, kBufferSrcFlags), 713);
+    ffmpeg::FramePtr out(av_frame_alloc());
+    if (out && av_buffersink_get_frame(m.videoOut, out.get()) >= 0)
+        m_player->Push(out.release());
+}
+
+void Decoder::CleanUp() {
+    m_player->Stop();
+    m_downloader->stop = true;
+    Downloader *downloader = m_downloader.get();
+    QMetaObject::invokeMethod(
+        downloader, [downloader] { downloader->Stop(); }, Qt::QueuedConnection);
+    while (m_downloader->busy)
+        msleep(kIdlePollMs);
+    {
+        std::lock_guard<std::mutex> lock(m_downloader->FileLock());
+        m_file.close();
+    }
+    {
+        std::unique_lock<std::mutex> lock(
+            m_dlTimeLock); // no DlTimeEmit may look at the index being freed
+        m_open = false;
+    }
+    m_media->Close();
+}
+
+int Decoder::DlTimeEmit() {
+    std::unique_lock<std::mutex> lock(m_dlTimeLock);
+    int time = -1;
+    if (m_open) {
+        const int64_t onDisk = m_downloader->offset;
+        if (onDisk >= m_mediaSize) {
+            time = m_duration;
+        } else {
+            const lumo::Reader &reader = m_media->demuxer->Reader();
+            const int count = reader.audioEntryCount();
+            int f = m_indexSearchStart;
+            while (f < count && int64_t(reader.audioEntry(f).pos) < onDisk)
+                ++f;
+            if (f < count) {
+                m_indexSearchStart = std::max(0, f - 1);
+                const AVRational tb = m_media->audioTimeBase;
+                time = f == 0 ? 0 : int(tb.num * reader.audioEntry(f - 1).timestamp / tb.den);
+            } else {
+                time = m_duration;
+            }
+        }
+    }
+    if (time > m_downloadedTime) {
+        m_downloadedTime = time;
+        lock.unlock();
+        emit Downloading(time);
+        return time;
+    }
+    return m_downloadedTime;
+}
+
+void Decoder::Check(int result, int code) {
+    if (result < 0)
+        throw EX{code, result};
+}
+
+void Decoder::ThrowIfStopped() {
+    if (m_stop)
+        throw EX{0, 0};
+}
+
+// A failure inside an I/O callback cannot unwind through FFmpeg's C code: it is kept and thrown
+// again once the demuxer call has returned.
+void Decoder::RethrowIoFailure() {
+    if (m_ioFailure) {
+        const EX failure = *m_ioFailure;
+        m_ioFailure.reset();
+        throw failure;
+    }
+}
+
+int Decoder::Read(void *opaque, uint8_t *buf, int size) {
+    auto *self = static_cast<Decoder *>(opaque);
+    try {
+        return self->ReadNow(buf, size);
+    } catch (const EX &e) {
+        self->m_ioFailure = e;
+        return AVERROR_EXIT;
+    }
+}
+
+int64_t Decoder::Seek(void *opaque, int64_t offset, int whence) {
+    auto *self = static_cast<Decoder *>(opaque);
+    if (self->m_stop) {
+        self->m_ioFailure = EX{0, 0};
+        return AVERROR_EXIT;
+    }
+    if (whence == AVSEEK_SIZE)
+        return self->m_mediaSize;
+    self->m_readPosition = offset; // every seek of the demuxer is absolute
+    return 0;
+}
+
+int Decoder::ReadNow(uint8_t *buf, int size) {
+    ThrowIfStopped();
+    if (m_downloader->offset - m_readPosition <= kReadAheadFloor) {
+        WaitForData();
+        if (m_seekRequest)
+            return AVERROR(EAGAIN); // the loop seeks instead of waiting at a place it leaves
+    }
+    qint64 n = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_downloader->FileLock());
+        if (!m_file.seek(m_readPosition))
+            throw EX{12, int(m_file.error())};
+        n = m_file.read(reinterpret_cast<char *>(buf), size);
+        if (n < 0)
+            throw EX{12, int(m_file.error())};
+    }
+    m_readPosition += n;
+    if (n == 0 && m_downloader->offset >= m_mediaSize)
+        m_readPastEnd = true;
+    return n == 0 ? AVERROR_EOF : int(n);
+}
+
+// Plays out what is decoded, then waits until the cache beyond the read position is on disk
+// (or the rest of the file, when that is less), reporting the progress.
+void Decoder::WaitForData() {
+    while (m_player->Queued() > 0 && m_player->Running()) {
+        ThrowIfStopped();
+        msleep(kDataPollMs);
+    }
+    ThrowIfStopped();
+    const int64_t start = m_downloader->offset;
+    const int64_t need = std::max<int64_t>(0, m_readPosition - start) + m_settings.pcache * kMiB;
+    const int64_t target = std::min<int64_t>(m_mediaSize - start, need);
+    while (!m_seekRequest) {
+        const int64_t got = m_downloader->offset - start;
+        if (got >= target)
+            break;
+        if (m_downloader->error != 0)
+            throw EX{m_downloader->error, int(m_file.error())};
+        emit Loading(double(got) / double(target), m_downloader->StatusText());
+        msleep(kDataPollMs);
+        ThrowIfStopped();
+    }
+    emit Loading(1.0);
+}

@@ -1,0 +1,176 @@
+// Threads of the playback engine, what each owns, and what crosses between them:
+//
+// - Interface thread (GUI): calls Start, writes the control requests (Stop, Jump, SetTempo,
+//   SetGain, SetOutputSize) and the Player's playing flag, flushes the Player queue on seeks,
+//   and receives every signal below, queued.
+// - Decoder thread (this object, moved to itself, default event loop): runs one playback run
+//   (START) at a time, the I/O callbacks Read and Seek, PreVid and PreAud and the graph
+//   commands. It alone touches the demuxer, the codec contexts and the filter graphs
+//   (DecoderMedia), and it reads the media file under the downloader's file lock.
+// - Audio output thread (Player::run): owns the sound device and the byte FIFO; pops the frame
+//   queue (Player's mutex and three wait conditions) and emits Paint and Error(4) through here.
+// - Playback downloader thread (Downloader, default event loop): appends to the shared media
+//   file under its file lock and calls DlTimeEmit after each chunk.
+// - Download worker thread (download list): its own file object; shares nothing with this
+//   object but the course folder layout.
+//
+// Crossing fields: the control requests and the stop, open and pending-start values below are
+// atomics written by the interface thread and polled by the decoder thread once per loop turn;
+// the downloader's byte offset, error and flags are atomics of the Downloader; DlTimeEmit is
+// serialised by m_dlTimeLock; frames change owner when pushed (to the Player queue) and when
+// painted (to the receiver of Paint).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QMetaType>
+#include <QString>
+#include <QThread>
+
+#include "playback/EX.h"
+#include "playback/MediaItem.h"
+#include "playback/PlaybackSettings.h"
+
+class WMedia;
+class Player;
+class Downloader;
+struct DecoderMedia;
+struct AVFrame;
+class QAudioFormat;
+
+Q_DECLARE_OPAQUE_POINTER(WMedia *)
+Q_DECLARE_METATYPE(WMedia *)
+Q_DECLARE_OPAQUE_POINTER(AVFrame *)
+Q_DECLARE_METATYPE(AVFrame *)
+
+// The playback decoder: plays one media item of the course folder at a time on its own thread,
+// reporting through queued signals. Control methods are called on the interface thread.
+class Decoder : public QThread {
+    Q_OBJECT
+
+public:
+    static constexpr int kIoBufferBytes = 0x20000; // the demuxer reads 128 KiB at a time
+    static constexpr int kResumeTailSec = 30;      // no resume this close to the end
+    static constexpr int kDataPollMs = 50;         // first-data, end-of-stream and read waits
+    static constexpr int kIdlePollMs = 100;        // waiting for the downloader to go idle
+
+    Decoder();
+    ~Decoder() override;
+
+    // Interface thread. Posts one playback run of the item; the settings and the course folder
+    // are copied now, so later changes affect only the next run.
+    void Start(WMedia *media, const MediaItem &item, const PlaybackSettings &settings);
+    void SetCourseFolder(const QDir &folder);
+
+    // Control requests (interface thread).
+    void Stop();
+    void Jump(int second, int mode);
+    void SetTempo(double tempo);
+    void SetGain(double gain);
+    void SetOutputSize(int width, int height);
+    // Ends the run and the three threads; the object is then inert. Called by the destructor.
+    void Shutdown();
+
+    // Any thread: computes the seconds on disk and emits Downloading when they grew.
+    int DlTimeEmit();
+    // Used by the Player on a device failure: the run ends without an error of its own.
+    void RaiseStop() { m_stop = true; }
+
+    Player *player() const { return m_player.get(); }
+    Downloader *downloader() const { return m_downloader.get(); }
+    bool Stopped() const { return m_stop; }
+    bool IsOpen() const { return m_open; }
+    bool SeekPending() const { return m_seekRequest; }
+    int LastPosition() const { return m_lastPosition; }
+    int DownloadedTime() const { return m_downloadedTime; }
+    int Duration() const { return m_duration; }
+    int PendingStarts() const { return m_pendingStarts; }
+
+    // The video frame rule: keep the first frame after a start or seek and every frame while
+    // previewing; otherwise drop when the tempo skips it or when the queue runs low on sound.
+    static bool KeepVideoFrame(double n, double tempo, bool preview, int queued);
+    // The output format rule of the audio graph; returns FFmpeg's sample format name.
+    static QString ChooseFormat(QAudioFormat &format, const PlaybackSettings &settings,
+                                int decoderChannels);
+
+    // I/O callbacks of the demuxer (decoder thread); opaque is the Decoder.
+    static int Read(void *opaque, uint8_t *buf, int size);
+    static int64_t Seek(void *opaque, int64_t offset, int whence);
+
+signals:
+    void Started(WMedia *media, int width, int height);
+    void Downloading(int t);
+    void Loading(double progress, QString const &text = QString());
+    void Playing(int position, bool seeked = false);
+    void Paint(AVFrame *frame);
+    void Error(int code, int sub = 0, QString const &text = QString());
+
+private:
+    void START(WMedia *media, int position, const MediaItem &item);
+    void Open(WMedia *media, const MediaItem &item);
+    void Loop();
+    void Requests();
+    void SeekNow();
+    void EndOfStream();
+    void FeedAudio();
+    void FeedVideo();
+    void CleanUp();
+    void PreVid(int stream);
+    void PreAud(int stream);
+    int ReadNow(uint8_t *buf, int size);
+    void WaitForData();
+    void Check(int result, int code); // throws EX(code, result) when result < 0
+    void ThrowIfStopped();
+    void RethrowIoFailure();
+
+    std::unique_ptr<Player> m_player;
+    std::unique_ptr<Downloader> m_downloader;
+
+    // atomics: control requests written by the interface thread, polled by the decoder thread
+    std::atomic<bool> m_stop{true};
+    std::atomic<bool> m_resizeRequest{true};
+    std::atomic<bool> m_tempoRequest{false};
+    std::atomic<bool> m_volumeRequest{false};
+    std::atomic<bool> m_seekRequest{false};
+    std::atomic<double> m_tempo{1.0};
+    std::atomic<double> m_gain{1.0};
+    std::atomic<int> m_seekTarget{0};
+    std::atomic<int> m_seekMode{0};
+    std::atomic<int> m_outputWidth{1280};
+    std::atomic<int> m_outputHeight{720};
+    std::atomic<int> m_pendingStarts{0};
+    std::atomic<bool> m_quitting{false}; // set once by Shutdown: queued runs are skipped
+
+    // atomics: written by the decoder thread, read by the interface and downloader threads
+    std::atomic<bool> m_open{false};
+    std::atomic<int> m_duration{-1};
+    std::atomic<int> m_lastPosition{-1};
+    std::atomic<int64_t> m_mediaSize{0};
+
+    // guarded by m_dlTimeLock (DlTimeEmit runs on the decoder and the downloader threads)
+    std::mutex m_dlTimeLock;
+    std::atomic<int> m_downloadedTime{-1}; // also read without the lock
+    int m_indexSearchStart = 0;
+
+    // interface thread only; copied into each posted run
+    QDir m_courseFolder;
+
+    std::mutex m_jobLock; // held by each posted run; taken once by Shutdown
+
+    // decoder thread only
+    PlaybackSettings m_settings;
+    QDir m_runFolder;
+    QFile m_file; // shared with the downloader under its file lock
+    int64_t m_readPosition = 0;
+    double m_videoFrames = 0; // video frames decoded since the start or last seek
+    bool m_seeked = false;
+    bool m_readPastEnd = false; // a read found the end of a complete file
+    std::unique_ptr<DecoderMedia> m_media;
+    std::optional<EX> m_ioFailure; // raised inside an I/O callback, rethrown here
+};

@@ -1,0 +1,55 @@
+// The FFmpeg side of the playback decoder, used only on the decoder thread: the demuxer, I/O
+// context, codec contexts and filter graphs of one run (Close frees them), and the packet and
+// frames that every run reuses.
+#pragma once
+
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avio.h>
+}
+
+#include "playback/FFmpegPtr.h"
+#include "playback/LumoDemuxer.h"
+
+struct DecoderMedia {
+    ffmpeg::IoContextPtr io;
+    std::unique_ptr<LumoDemuxer> demuxer;
+
+    int audioStream = -1;
+    int videoStream = -1;
+    AVRational audioTimeBase{0, 1};
+    AVRational videoTimeBase{0, 1};
+    int audioIndexEntries = 0;
+
+    ffmpeg::CodecContextPtr audioCodec;
+    ffmpeg::GraphPtr audioGraph;
+    AVFilterContext *audioIn = nullptr; // owned by audioGraph
+    AVFilterContext *audioOut = nullptr;
+    ffmpeg::CodecContextPtr videoCodec;
+    ffmpeg::GraphPtr videoGraph;
+    AVFilterContext *videoIn = nullptr; // owned by videoGraph
+    AVFilterContext *videoOut = nullptr;
+
+    ffmpeg::PacketPtr packet{av_packet_alloc()};
+    ffmpeg::FramePtr audioFrame{av_frame_alloc()};
+    ffmpeg::FramePtr videoFrame{av_frame_alloc()};
+
+    ~DecoderMedia() { Close(); }
+
+    // Graphs and codecs first, then the demuxer, and the I/O context it reads through last.
+    void Close() {
+        audioIn = audioOut = videoIn = videoOut = nullptr;
+        audioStream = videoStream = -1;
+        videoGraph.reset();
+        videoCodec.reset();
+        audioGraph.reset();
+        audioCodec.reset();
+        if (demuxer)
+            demuxer->Close();
+        demuxer.reset();
+        io.reset();
+    }
+};

@@ -1,0 +1,87 @@
+// Audio output thread of the playback decoder: plays the queued audio frames on the sound device
+// and hands each queued video frame to the video surface (through the decoder's Paint signal) when
+// it reaches the head of the queue, so the sound device paces the pictures. Push runs on the
+// decoder thread; Flush, Stop, SetPlaying on any thread; run() on this thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QThread>
+
+extern "C" {
+struct AVFrame;
+}
+
+class Decoder;
+class QAudioOutput;
+class QIODevice;
+struct AVFifo;
+
+class Player : public QThread {
+    Q_OBJECT
+
+public:
+    static constexpr int kQueueFrames = 31;   // about half a second of sound with its pictures
+    static constexpr int kBufferDivisor = 10; // the device buffer holds 1/10 s
+    static constexpr int kPollMs = 3;         // bytesFree polling step while the device is full
+
+    explicit Player(Decoder *decoder);
+    ~Player() override;
+
+    // Decoder thread: appends a frame (taking ownership); blocks while the queue is full.
+    void Push(AVFrame *frame);
+    // Any thread: frees every queued frame.
+    void Flush();
+    // Decoder thread, at the start of a run: waits for the previous run, then plays on device.
+    void Start(const QAudioDeviceInfo &device, const QAudioFormat &format);
+    // Any thread: ends the loop and releases every wait; queued frames are freed.
+    void Stop();
+    // Any thread: pause (false) or resume (true).
+    void SetPlaying(bool playing);
+    // After a seek: show the first picture at the new place even while paused, dropping sound.
+    void Preview();
+
+    bool Running() const { return m_running; }
+    bool Playing() const { return m_playing; }
+    bool Previewing() const { return m_preview; }
+    int Queued() const { return m_count; }
+    // Sound bytes handed to the device since the thread last started (diagnostics and tests).
+    qint64 BytesWritten() const { return m_written; }
+    QAudioFormat Format() const;
+
+protected:
+    void run() override;
+
+private:
+    AVFrame *Take();
+    bool WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVFifo *fifo,
+                    QByteArray &chunk);
+    bool DeviceFailed(const QAudioOutput &output);
+    void Fail(int error);
+
+    Decoder *m_decoder;
+
+    // Written by the decoder thread before start(); read only by this thread while it runs.
+    QAudioDeviceInfo m_device;
+    QAudioFormat m_format;
+
+    // atomics: written by the decoder and interface threads, read by this thread
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_playing{false};
+    std::atomic<bool> m_preview{false};
+    std::atomic<int> m_count{0}; // queue length, changed only under m_mutex
+    std::atomic<qint64> m_written{0};
+
+    // guarded by m_mutex. Standard mutexes rather than Qt's, so that ThreadSanitizer sees the
+    // ordering they give (Qt's own locks are invisible to it in the system's Qt build).
+    mutable std::mutex m_mutex;
+    std::condition_variable m_dataAvailable;
+    std::condition_variable m_spaceAvailable;
+    std::condition_variable m_resume;
+    std::deque<AVFrame *> m_queue; // owned
+};

@@ -1,0 +1,603 @@
+// ctest: labels threads
+// ctest: timeout 300
+// Playback runs of the decoder on media made at test time (lavfi sources, libx264, aac, packed
+// into the course container), with sound going to the PulseAudio null sink.
+#include <QAudioDeviceInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "common/TestSupport.h"
+#include "playback/Decoder.h"
+#include "playback/Downloader.h"
+#include "playback/Player.h"
+
+// QSignalSpy records on the emitting thread; the decoder's signals are relayed to the test
+// thread first, queued, as the interface receives them.
+class Relay : public QObject {
+    Q_OBJECT
+public:
+    explicit Relay(Decoder *d) {
+        connect(d, &Decoder::Started, this, &Relay::Started, Qt::QueuedConnection);
+        connect(d, &Decoder::Downloading, this, &Relay::Downloading, Qt::QueuedConnection);
+        connect(d, qOverload<double, const QString &>(&Decoder::Loading), this, &Relay::Loading,
+                Qt::QueuedConnection);
+        connect(d, qOverload<int, bool>(&Decoder::Playing), this, &Relay::Playing,
+                Qt::QueuedConnection);
+        connect(d, &Decoder::Paint, this, &Relay::Paint, Qt::QueuedConnection);
+        connect(d, qOverload<int, int, const QString &>(&Decoder::Error), this, &Relay::Error,
+                Qt::QueuedConnection);
+    }
+signals:
+    void Started(WMedia *media, int width, int height);
+    void Downloading(int t);
+    void Loading(double progress, const QString &text);
+    void Playing(int position, bool seeked);
+    void Paint(AVFrame *frame);
+    void Error(int code, int sub, const QString &text);
+};
+
+namespace {
+
+WMedia *const kMedia = reinterpret_cast<WMedia *>(quintptr(0x5eed)); // never dereferenced
+
+struct Clip {
+    QString name;
+    QString filter; // lavfi video source, empty for sound only
+    int seconds;
+    QString audio; // lavfi sound source
+    int gop = 15;  // frames between key frames (each one a seek point)
+};
+
+// Painted frames: the test is the receiver, so it owns and frees them.
+struct Paints : QObject {
+    QList<QSize> sizes;
+    QList<int> formats;
+    void Take(AVFrame *frame) {
+        sizes.append(QSize(frame->width, frame->height));
+        formats.append(frame->format);
+        av_frame_free(&frame);
+    }
+};
+
+} // namespace
+
+class tst_Decoder : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_media;             // packed clips, made once
+    QTemporaryDir *m_folder = nullptr; // the course folder of one test
+    std::unique_ptr<Decoder> m_decoder;
+    std::unique_ptr<Relay> m_relay;
+    std::unique_ptr<Paints> m_paints;
+    bool m_sound = false;
+
+    QString Make(const Clip &c) {
+        const QString mp4 = m_media.filePath(c.name + ".mp4");
+        const QString lumo = m_media.filePath(c.name + ".lumo");
+        QStringList args{"-v", "error", "-y"};
+        if (!c.filter.isEmpty())
+            args << "-f"
+                 << "lavfi"
+                 << "-i" << c.filter;
+        args << "-f"
+             << "lavfi"
+             << "-i" << c.audio << "-t" << QString::number(c.seconds);
+        if (!c.filter.isEmpty())
+            args << "-pix_fmt"
+                 << "yuv420p"
+                 << "-c:v"
+                 << "libx264"
+                 << "-preset"
+                 << "ultrafast"
+                 << "-g" << QString::number(c.gop) << "-keyint_min" << QString::number(c.gop)
+                 << "-sc_threshold"
+                 << "0";
+        args << "-c:a"
+             << "aac" << mp4;
+        if (TestSupport::Run("ffmpeg", args) != 0)
+            return QString();
+        if (TestSupport::Run(TestSupport::ToolsDir() + "/lumo", {"pack", mp4, lumo}) != 0)
+            return QString();
+        return lumo;
+    }
+
+    // Copies a clip into the course folder under the item's name; keep < 0 keeps it whole.
+    MediaItem Place(const QString &clip, qint64 keep = -1, qint64 declared = -1) {
+        MediaItem item;
+        item.id = QByteArray::fromHex("5f01ab00112233445566778a");
+        QFile in(m_media.filePath(clip + ".lumo"));
+        if (!in.open(QIODevice::ReadOnly))
+            return item;
+        const QByteArray bytes = in.readAll();
+        QFile out(m_folder->filePath(item.FileName(false)));
+        out.open(QIODevice::WriteOnly);
+        out.write(keep < 0 ? bytes : bytes.left(int(keep)));
+        item.size = declared >= 0 ? declared : bytes.size();
+        item.servers = 1;
+        return item;
+    }
+
+    QByteArray Whole(const QString &clip) {
+        QFile in(m_media.filePath(clip + ".lumo"));
+        in.open(QIODevice::ReadOnly);
+        return in.readAll();
+    }
+
+    static QList<int> Positions(const QSignalSpy &spy) {
+        QList<int> out;
+        for (const QList<QVariant> &args : spy)
+            out.append(args.at(0).toInt());
+        return out;
+    }
+
+    static QList<int> SeekedAt(const QSignalSpy &spy) {
+        QList<int> out;
+        for (const QList<QVariant> &args : spy)
+            if (args.at(1).toBool())
+                out.append(args.at(0).toInt());
+        return out;
+    }
+
+    void RequireSound() {
+        if (!m_sound)
+            QSKIP("no audio output device: the PulseAudio null sink is not running");
+    }
+
+private slots:
+    void initTestCase() {
+        m_sound = !QAudioDeviceInfo::defaultOutputDevice().isNull();
+        const QList<Clip> clips{
+            {"v320", "testsrc=size=320x240:rate=30", 4, "sine=frequency=440:sample_rate=48000"},
+            {"a2", QString(), 2, "sine=frequency=330:sample_rate=44100"},
+            {"v1080", "testsrc=size=1920x1080:rate=30", 1, "sine=sample_rate=48000"},
+            {"v1440", "testsrc=size=1440x1080:rate=30", 1, "sine=sample_rate=48000"},
+            {"v40", "testsrc=size=160x120:rate=30", 40, "sine=sample_rate=48000", 90},
+        };
+        for (const Clip &c : clips)
+            QVERIFY2(!Make(c).isEmpty(), qPrintable("could not make " + c.name));
+    }
+
+    void init() {
+        m_folder = new QTemporaryDir;
+        m_decoder = std::make_unique<Decoder>();
+        m_relay = std::make_unique<Relay>(m_decoder.get());
+        m_decoder->SetCourseFolder(QDir(m_folder->path()));
+        m_decoder->SetOutputSize(1280, 720);
+        m_paints = std::make_unique<Paints>();
+        connect(m_decoder.get(), &Decoder::Paint, m_paints.get(), &Paints::Take);
+    }
+
+    void cleanup() {
+        m_decoder.reset();
+        m_relay.reset();
+        QCoreApplication::sendPostedEvents(); // paints still queued to the test are freed
+        m_paints.reset();
+        delete m_folder;
+        m_folder = nullptr;
+    }
+
+    // The picture rule: the first frame after a start or a seek and every previewed frame stay;
+    // otherwise the tempo drops frames whose count modulo the tempo is 1 or more, and frames
+    // give way when the queue holds 3 entries or fewer.
+    void keepVideoFrame_data() {
+        QTest::addColumn<double>("tempo");
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("kept"); // frames n = 0..11
+        QTest::newRow("0.5x") << 0.5 << 10 << false << "111111111111";
+        QTest::newRow("1.0x") << 1.0 << 10 << false << "111111111111";
+        QTest::newRow("1.5x drops 4, 7, 10") << 1.5 << 10 << false << "111011011011";
+        QTest::newRow("2.0x keeps every other") << 2.0 << 10 << false << "110101010101";
+        QTest::newRow("4.0x keeps one in four") << 4.0 << 10 << false << "100100010001";
+        QTest::newRow("queue low") << 1.0 << 3 << false << "100000000000";
+        QTest::newRow("queue low, previewing") << 1.0 << 0 << true << "111111111111";
+    }
+    void keepVideoFrame() {
+        QFETCH(double, tempo);
+        QFETCH(int, queued);
+        QFETCH(bool, preview);
+        QFETCH(QString, kept);
+        QString got;
+        for (int n = 0; n < kept.size(); ++n)
+            got += Decoder::KeepVideoFrame(n, tempo, preview, queued) ? '1' : '0';
+        QCOMPARE(got, kept);
+    }
+
+    // A whole run: Playing(-1), Started with the picture size, each second once, Playing(-2)
+    // after the queue drained, then the rewind to 0 reported as a seek while paused.
+    void signalSequence() {
+        RequireSound();
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy loading(m_relay.get(), &Relay::Loading);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_decoder->Start(kMedia, Place("v320"), PlaybackSettings());
+        QTRY_COMPARE(started.count(), 1);
+        QCOMPARE(loading.count(), 0); // a complete file starts without waiting
+        QCOMPARE(started.at(0).at(0).value<WMedia *>(), kMedia);
+        QCOMPARE(started.at(0).at(1).toInt(), 320);
+        QCOMPARE(started.at(0).at(2).toInt(), 240);
+        const int duration = m_decoder->Duration();
+        QVERIFY(duration >= 4); // the packer rounds the encoder's padding up to whole seconds
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 15000);
+        QTRY_VERIFY(playing.count() > Positions(playing).indexOf(-2) + 1);
+        const QList<int> seen = Positions(playing);
+        QList<int> expected{-1};
+        for (int t = 0; t < duration; ++t)
+            expected.append(t);
+        QCOMPARE(seen.mid(0, seen.indexOf(-2)), expected);
+        QCOMPARE(playing.at(seen.indexOf(-2) + 1), (QList<QVariant>{0, true})); // the rewind
+        QVERIFY(!m_decoder->player()->Playing());
+        QVERIFY(m_paints->sizes.size() >= 100); // 4 s at 30 frames/s, most of them shown
+        QCOMPARE(m_paints->formats.first(), int(AV_PIX_FMT_RGB32));
+        QCOMPARE(m_paints->sizes.first(), QSize(960, 720)); // 4:3 inside 1280 x 720
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(m_decoder->player()->Queued() > 0); // the paused queue refills from 0
+    }
+
+    void audioOnly() {
+        RequireSound();
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        m_decoder->Start(kMedia, Place("a2"), PlaybackSettings());
+        QTRY_COMPARE(started.count(), 1);
+        QCOMPARE(started.at(0), (QList<QVariant>{QVariant::fromValue(kMedia), 0, 0}));
+        QTRY_VERIFY(playing.count() >= 2);
+        m_decoder->Jump(1, 0);
+        // The container's timestamps come from whole-second durations, so the packet found for
+        // second 1 may still report second 0.
+        QTRY_COMPARE(SeekedAt(playing).size(), 1);
+        QVERIFY(SeekedAt(playing).first() <= 1 && SeekedAt(playing).first() >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QVERIFY(m_paints->sizes.isEmpty());
+        QVERIFY(!m_decoder->player()->Previewing());
+    }
+
+    // The raster path fits the picture into the output box with its aspect ratio, and follows
+    // a new box once the resize request is carried out.
+    void rasterResize_data() {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QSize>("fitted");
+        QTest::newRow("1920x1080") << "v1080" << QSize(1280, 720);
+        QTest::newRow("1440x1080") << "v1440" << QSize(960, 720);
+    }
+    void rasterResize() {
+        RequireSound();
+        QFETCH(QString, clip);
+        QFETCH(QSize, fitted);
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        m_decoder->Start(kMedia, Place(clip), PlaybackSettings());
+        QTRY_COMPARE(started.count(), 1);
+        QTRY_VERIFY(!m_paints->sizes.isEmpty());
+        QCOMPARE(m_paints->sizes.first(), fitted);
+        QCOMPARE(m_paints->formats.first(), int(AV_PIX_FMT_RGB32));
+        m_decoder->SetOutputSize(640, 640);
+        m_decoder->Jump(0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_paints->sizes.last().width() == 640, 5000);
+        QCOMPARE(m_paints->sizes.last(), QSize(640, 640 * fitted.height() / fitted.width()));
+    }
+
+    // The OpenGL path passes the decoder's planar 4:2:0 frames at the stream's size.
+    void gpuFrames() {
+        RequireSound();
+        PlaybackSettings settings;
+        settings.vgpu = true;
+        m_decoder->Start(kMedia, Place("v1440"), settings);
+        QTRY_VERIFY(!m_paints->sizes.isEmpty());
+        QCOMPARE(m_paints->sizes.first(), QSize(1440, 1080));
+        QCOMPARE(m_paints->formats.first(), int(AV_PIX_FMT_YUV420P));
+    }
+
+    // Seek points every 3 s (0, 3, 6, 9, 12 ...): mode 0 takes the nearer, 1 the one before,
+    // 16 the one after when the target is within five seconds of the read position.
+    void seekModes_data() {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("landed");
+        QTest::newRow("nearest, 4 -> 3") << 4 << 0 << 3;
+        QTest::newRow("nearest, 11 -> 12") << 11 << 0 << 12;
+        QTest::newRow("backward, 11 -> 9") << 11 << 1 << 9;
+        QTest::newRow("short forward jump, 4 -> 6") << 4 << 16 << 6;
+        QTest::newRow("long forward jump, 11 -> 9") << 11 << 16 << 9;
+    }
+    void seekModes() {
+        RequireSound();
+        QFETCH(int, target);
+        QFETCH(int, mode);
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        m_decoder->Start(kMedia, Place("v40"), PlaybackSettings());
+        QTRY_COMPARE(started.count(), 1);
+        m_decoder->player()->SetPlaying(false);
+        QTRY_VERIFY(m_decoder->player()->Queued() >= Player::kQueueFrames);
+        const int paints = m_paints->sizes.size();
+        m_decoder->Jump(target, mode);
+        QTRY_COMPARE(SeekedAt(playing).size(), 1);
+        QTEST(SeekedAt(playing).first(), "landed");
+        QTRY_COMPARE(m_paints->sizes.size(), paints + 1); // the new picture, while paused
+        QVERIFY(!m_decoder->player()->Playing());
+    }
+
+    // A partly downloaded file: seeks inside the part on disk are carried out, a target beyond
+    // it only stored; once the rest has arrived the same target is accepted.
+    void seekAgainstDownload() {
+        RequireSound();
+        const QByteArray whole = Whole("v40");
+        const qint64 keep = whole.size() * 2 / 5;
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy downloading(m_relay.get(), &Relay::Downloading);
+        m_decoder->Start(kMedia, Place("v40", keep, whole.size()), PlaybackSettings());
+        QTRY_COMPARE(started.count(), 1);
+        m_decoder->player()->SetPlaying(false);
+        QCOMPARE(downloading.count(), 1);
+        const int onDisk = downloading.at(0).at(0).toInt();
+        QVERIFY2(onDisk >= 10 && onDisk < 25, qPrintable(QString::number(onDisk)));
+
+        m_decoder->Jump(onDisk + 5, 0); // beyond: nothing happens
+        QVERIFY(!m_decoder->SeekPending());
+        m_decoder->Jump(7, 1); // inside
+        QTRY_COMPARE(SeekedAt(playing).size(), 1);
+        QCOMPARE(SeekedAt(playing).first(), 6);
+        m_decoder->Jump(2, 0); // back before the current place
+        QTRY_COMPARE(SeekedAt(playing).size(), 2);
+        QCOMPARE(SeekedAt(playing).last(), 3);
+
+        Downloader *d = m_decoder->downloader();
+        const QByteArray rest = whole.mid(int(keep));
+        QMetaObject::invokeMethod(d, [d, rest] { d->Write(rest); });
+        QTRY_COMPARE(downloading.last().at(0).toInt(), m_decoder->Duration());
+        m_decoder->Jump(onDisk + 5, 1);
+        QTRY_COMPARE(SeekedAt(playing).size(), 3);
+        QVERIFY(SeekedAt(playing).last() > onDisk);
+    }
+
+    // Reading catches up with the bytes on disk: the reader waits, reporting its progress, and
+    // goes on once the cache has arrived; a stop during the wait ends the run without an error.
+    void readWaitsForData_data() {
+        QTest::addColumn<bool>("arrive");
+        QTest::newRow("data arrives") << true;
+        QTest::newRow("stopped while waiting") << false;
+    }
+    void readWaitsForData() {
+        RequireSound();
+        QFETCH(bool, arrive);
+        const QByteArray whole = Whole("v320");
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy loading(m_relay.get(), &Relay::Loading);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_decoder->Start(kMedia, Place("v320", 60000, whole.size()), PlaybackSettings());
+        QTRY_VERIFY(loading.count() >= 3);
+        QCOMPARE(loading.at(0), (QList<QVariant>{0.0, QString()}));
+        QCOMPARE(started.count(), 0);
+        if (arrive) {
+            Downloader *d = m_decoder->downloader();
+            const QByteArray rest = whole.mid(60000);
+            QMetaObject::invokeMethod(d, [d, rest] { d->Write(rest); });
+            QTRY_COMPARE(started.count(), 1);
+            QVERIFY(loading.contains(QList<QVariant>{1.0, QString()}));
+        } else {
+            m_decoder->Stop();
+        }
+        m_decoder->Stop();
+        QTRY_COMPARE(m_decoder->PendingStarts(), 0);
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // A stop while the decoder is blocked in a full queue of a paused player ends the run quietly.
+    void stopWhilePaused() {
+        RequireSound();
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_decoder->Start(kMedia, Place("v320"), PlaybackSettings());
+        QTRY_COMPARE(started.count(), 1);
+        m_decoder->player()->SetPlaying(false);
+        QTRY_VERIFY(m_decoder->player()->Queued() >= Player::kQueueFrames);
+        m_decoder->Stop();
+        QTRY_COMPARE(m_decoder->PendingStarts(), 0);
+        QVERIFY(m_decoder->player()->wait(5000));
+        QVERIFY(!m_decoder->IsOpen());
+        QCOMPARE(m_decoder->player()->Queued(), 0);
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // Tempo shortens or stretches the sound the device receives, and above 1.0 drops pictures
+    // in proportion.
+    void tempo_data() {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<double>("tempo");
+        QTest::newRow("sound 0.5x") << "a2" << 0.5;
+        QTest::newRow("sound 2.0x") << "a2" << 2.0;
+        QTest::newRow("sound 4.0x") << "a2" << 4.0;
+        QTest::newRow("video 1.0x") << "v320" << 1.0;
+        QTest::newRow("video 2.0x") << "v320" << 2.0;
+    }
+    void tempo() {
+        RequireSound();
+        QFETCH(QString, clip);
+        QFETCH(double, tempo);
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        m_decoder->SetTempo(tempo);
+        m_decoder->Start(kMedia, Place(clip), PlaybackSettings());
+        QTRY_COMPARE(started.count(), 1);
+        const int realSeconds = clip == "a2" ? 2 : 4;
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 20000);
+        const QAudioFormat f = m_decoder->player()->Format();
+        const double played =
+            double(m_decoder->player()->BytesWritten()) / (f.bytesPerFrame() * f.sampleRate());
+        const double expected = realSeconds / tempo;
+        QVERIFY2(qAbs(played - expected) < 0.1 * expected + 0.15,
+                 qPrintable(QString("%1 s of sound, expected %2").arg(played).arg(expected)));
+        if (started.at(0).at(1).toInt() > 0) {
+            const double frames = realSeconds * 30.0;
+            const double shown = m_paints->sizes.size();
+            QVERIFY2(qAbs(shown - frames / tempo) < 0.2 * frames / tempo,
+                     qPrintable(QString("%1 pictures of %2").arg(shown).arg(frames)));
+        }
+    }
+
+    // Volume is gain x (aamp + 1): the sound recorded from a sink of the test's own, named in
+    // the device setting, peaks at the sine's level (1/8 of full scale) times that factor.
+    void volume_data() {
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<int>("aamp");
+        QTest::newRow("as decoded") << 1.0 << 0;
+        QTest::newRow("quarter") << 0.25 << 0;
+        QTest::newRow("half, amplified") << 0.5 << 1;
+        QTest::newRow("half, amplified 3") << 0.5 << 3;
+    }
+    void volume() {
+        RequireSound();
+        QFETCH(double, gain);
+        QFETCH(int, aamp);
+        const QString sink =
+            QStringLiteral("korvane_volume_%1").arg(QCoreApplication::applicationPid());
+        QByteArray module;
+        if (TestSupport::Run("pactl", {"load-module", "module-null-sink", "sink_name=" + sink},
+                             &module) != 0)
+            QSKIP("pactl cannot add a sink to the sound server");
+        auto unload = qScopeGuard([&] {
+            TestSupport::Run("pactl", {"unload-module", module.trimmed()});
+        });
+        QTRY_VERIFY([&] {
+            for (const QAudioDeviceInfo &d :
+                 QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+                if (d.deviceName() == sink)
+                    return true;
+            return false;
+        }());
+        QProcess recorder;
+        recorder.start("parec", {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=44100",
+                                 "--channels=1"});
+        QVERIFY(recorder.waitForStarted());
+        PlaybackSettings settings;
+        settings.adevice = sink;
+        settings.aamp = aamp;
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        m_decoder->SetGain(gain);
+        m_decoder->Start(kMedia, Place("a2"), settings);
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QTest::qWait(200); // the device's last 100 ms reach the monitor
+        recorder.terminate();
+        QVERIFY(recorder.waitForFinished());
+        const QByteArray raw = recorder.readAllStandardOutput();
+        QVERIFY(raw.size() > 44100);
+        int peak = 0;
+        const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
+        for (int i = 0; i < raw.size() / 2; ++i)
+            peak = qMax(peak, qAbs(int(samples[i])));
+        const double expected = 32768 / 8.0 * gain * (aamp + 1);
+        QVERIFY2(qAbs(peak - expected) < 0.1 * expected,
+                 qPrintable(QString("peak %1, expected %2").arg(peak).arg(expected)));
+    }
+
+    // Damaged files end the run with a clear code and are left exactly as they were.
+    void corruptFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("code");
+        const QByteArray whole = Whole("v320");
+        QTest::newRow("not a container") << QByteArray(200000, 'x') << 602;
+        QTest::newRow("index cut short") << whole.left(400) << 602;
+        QTest::newRow("packets cut short") << whole.left(whole.size() * 7 / 10) << 602;
+        QByteArray header = whole;
+        header.replace(10, 4, QByteArray(4, '\0')); // no audio packets
+        QTest::newRow("no audio packets") << header << 602;
+        QByteArray magic = whole;
+        magic[0] = 'M';
+        QTest::newRow("wrong magic") << magic << 602;
+    }
+    void corruptFile() {
+        RequireSound();
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, code);
+        MediaItem item = Place("v320");
+        QFile file(m_folder->filePath(item.FileName(false)));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        item.size = bytes.size();
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_decoder->Start(kMedia, item, PlaybackSettings());
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 15000);
+        QCOMPARE(errors.at(0).at(0).toInt(), code);
+        QVERIFY(errors.at(0).at(1).toInt() < 0); // FFmpeg's error number
+        QTRY_COMPARE(m_decoder->PendingStarts(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+
+    void missingFolder() {
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_decoder->SetCourseFolder(QDir(m_folder->filePath("gone")));
+        m_decoder->Start(kMedia, Place("v320"), PlaybackSettings());
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toInt(), 11);
+        QVERIFY(!QDir(m_folder->filePath("gone")).exists());
+    }
+
+    // The device format and FFmpeg's sample format name the audio graph ends in.
+    void chooseFormat_data() {
+        QTest::addColumn<int>("type"); // QAudioFormat::SampleType of the device's preference
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("asample");
+        QTest::addColumn<int>("amono");
+        QTest::addColumn<int>("arate");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("wantType");
+        QTest::addColumn<int>("wantSize");
+        QTest::addColumn<int>("wantChannels");
+        QTest::addColumn<int>("wantRate");
+        const int s = QAudioFormat::SignedInt, u = QAudioFormat::UnSignedInt,
+                  f = QAudioFormat::Float, x = QAudioFormat::Unknown;
+        QTest::newRow("auto s16") << s << 16 << "Auto" << 0 << 0 << "s16" << s << 16 << 2 << 44100;
+        QTest::newRow("auto s32") << s << 32 << "Auto" << 0 << 0 << "s32" << s << 32 << 2 << 44100;
+        QTest::newRow("auto s24 -> s16")
+            << s << 24 << "Auto" << 0 << 0 << "s16" << s << 16 << 2 << 44100;
+        QTest::newRow("auto unknown")
+            << x << 0 << "Auto" << 0 << 0 << "s16" << s << 16 << 2 << 44100;
+        QTest::newRow("auto u16 -> u8")
+            << u << 16 << "Auto" << 0 << 0 << "u8" << u << 8 << 2 << 44100;
+        QTest::newRow("auto float 64 -> 32")
+            << f << 64 << "Auto" << 0 << 0 << "flt" << f << 32 << 2 << 44100;
+        QTest::newRow("Int16") << f << 32 << "Int16" << 0 << 0 << "s16" << s << 16 << 2 << 44100;
+        QTest::newRow("Int32") << s << 16 << "Int32" << 0 << 0 << "s32" << s << 32 << 2 << 44100;
+        QTest::newRow("Float") << s << 16 << "Float" << 0 << 0 << "flt" << f << 32 << 2 << 44100;
+        QTest::newRow("UInt8") << s << 16 << "UInt8" << 0 << 0 << "u8" << u << 8 << 2 << 44100;
+        QTest::newRow("mono") << s << 16 << "Auto" << 1 << 0 << "s16" << s << 16 << 1 << 44100;
+        QTest::newRow("rate 48000")
+            << s << 16 << "Auto" << 0 << 48000 << "s16" << s << 16 << 2 << 48000;
+    }
+    void chooseFormat() {
+        QFETCH(int, type);
+        QFETCH(int, size);
+        QFETCH(QString, asample);
+        QFETCH(int, amono);
+        QFETCH(int, arate);
+        QAudioFormat format;
+        format.setSampleRate(44100);
+        format.setChannelCount(6);
+        format.setSampleType(QAudioFormat::SampleType(type));
+        format.setSampleSize(size);
+        PlaybackSettings settings;
+        settings.asample = asample;
+        settings.amono = amono;
+        settings.arate = arate;
+        QTEST(Decoder::ChooseFormat(format, settings, 2), "name");
+        QTEST(int(format.sampleType()), "wantType");
+        QTEST(format.sampleSize(), "wantSize");
+        QTEST(format.channelCount(), "wantChannels");
+        QTEST(format.sampleRate(), "wantRate");
+        QCOMPARE(format.codec(), QStringLiteral("audio/pcm"));
+    }
+};
+
+KORVANE_TEST_MAIN(tst_Decoder)
+#include "tst_Decoder.moc"

@@ -1,0 +1,212 @@
+// ctest: labels threads
+// The audio output thread against the PulseAudio null sink: queue bound, pause, preview, stop
+// while the decoder is blocked, and frames larger than the byte FIFO.
+#include <thread>
+
+#include <QAudioDeviceInfo>
+#include <QSignalSpy>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include "common/TestSupport.h"
+#include "playback/Decoder.h"
+#include "playback/Player.h"
+
+// QSignalSpy records on the emitting thread; the decoder's signals are relayed to the test
+// thread first, queued, as the interface receives them.
+class Relay : public QObject {
+    Q_OBJECT
+public:
+    explicit Relay(Decoder *d) {
+        connect(d, &Decoder::Started, this, &Relay::Started, Qt::QueuedConnection);
+        connect(d, &Decoder::Downloading, this, &Relay::Downloading, Qt::QueuedConnection);
+        connect(d, qOverload<double, const QString &>(&Decoder::Loading), this, &Relay::Loading,
+                Qt::QueuedConnection);
+        connect(d, qOverload<int, bool>(&Decoder::Playing), this, &Relay::Playing,
+                Qt::QueuedConnection);
+        connect(d, &Decoder::Paint, this, &Relay::Paint, Qt::QueuedConnection);
+        connect(d, qOverload<int, int, const QString &>(&Decoder::Error), this, &Relay::Error,
+                Qt::QueuedConnection);
+    }
+signals:
+    void Started(WMedia *media, int width, int height);
+    void Downloading(int t);
+    void Loading(double progress, const QString &text);
+    void Playing(int position, bool seeked);
+    void Paint(AVFrame *frame);
+    void Error(int code, int sub, const QString &text);
+};
+
+namespace {
+
+constexpr int kRate = 48000;
+
+QAudioFormat Stereo16() {
+    QAudioFormat f;
+    f.setCodec(QStringLiteral("audio/pcm"));
+    f.setSampleRate(kRate);
+    f.setChannelCount(2);
+    f.setSampleSize(16);
+    f.setSampleType(QAudioFormat::SignedInt);
+    f.setByteOrder(QAudioFormat::LittleEndian);
+    return f;
+}
+
+// A packed stereo 16-bit frame of silence, as the audio graph delivers them.
+AVFrame *AudioFrame(int samples) {
+    AVFrame *f = av_frame_alloc();
+    f->format = AV_SAMPLE_FMT_S16;
+    f->sample_rate = kRate;
+    av_channel_layout_default(&f->ch_layout, 2);
+    f->nb_samples = samples;
+    av_frame_get_buffer(f, 0);
+    av_samples_set_silence(f->data, 0, samples, 2, AV_SAMPLE_FMT_S16);
+    return f;
+}
+
+AVFrame *VideoFrame() {
+    AVFrame *f = av_frame_alloc();
+    f->format = AV_PIX_FMT_RGB32;
+    f->width = 16;
+    f->height = 8;
+    av_frame_get_buffer(f, 0);
+    return f;
+}
+
+} // namespace
+
+class tst_Player : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Decoder> m_decoder;
+    std::unique_ptr<Relay> m_relay;
+    Player *m_player = nullptr;
+    QAudioDeviceInfo m_device;
+
+private slots:
+    void initTestCase() {
+        m_device = QAudioDeviceInfo::defaultOutputDevice();
+        if (m_device.isNull() || !m_device.isFormatSupported(Stereo16()))
+            QSKIP("no audio output device: the PulseAudio null sink is not running");
+    }
+
+    void init() {
+        m_decoder = std::make_unique<Decoder>();
+        m_relay = std::make_unique<Relay>(m_decoder.get());
+        m_player = m_decoder->player();
+    }
+
+    void cleanup() {
+        m_decoder.reset();
+        m_relay.reset();
+        m_player = nullptr;
+    }
+
+    // 48 kHz stereo 16-bit: 4 bytes per sample instant, 19 200 bytes of device buffer.
+    void deviceBufferIsTenthOfSecond() {
+        const QAudioFormat f = Stereo16();
+        QCOMPARE(f.bytesPerFrame() * f.sampleRate() / Player::kBufferDivisor, 19200);
+    }
+
+    // A frame bigger than the FIFO's free room is written in parts: every whole period of it
+    // reaches the device and the remainder waits for the next frame.
+    void frameLargerThanFifo() {
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_player->Start(m_device, Stereo16());
+        const int samples = kRate / 2; // 96 000 bytes, well above twice the 100 ms buffer
+        m_player->Push(AudioFrame(samples));
+        m_player->Push(AudioFrame(samples));
+        const qint64 total = 2 * samples * 4;
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->BytesWritten() > total - 16384, 10000);
+        QVERIFY(m_player->BytesWritten() <= total);
+        QCOMPARE(m_player->Queued(), 0);
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // Paused, the queue fills to its bound and the pusher blocks; nothing is lost, and resuming
+    // plays every frame.
+    void pauseKeepsQueue() {
+        m_player->Start(m_device, Stereo16());
+        m_player->SetPlaying(false);
+        std::thread pusher([this] {
+            for (int i = 0; i < Player::kQueueFrames + 5; ++i)
+                m_player->Push(AudioFrame(1024));
+        });
+        QTRY_COMPARE(m_player->Queued(), Player::kQueueFrames);
+        QTest::qWait(100); // the pusher stays blocked while paused
+        QCOMPARE(m_player->Queued(), Player::kQueueFrames);
+        QCOMPARE(m_player->BytesWritten(), qint64(0));
+        m_player->SetPlaying(true);
+        pusher.join();
+        QTRY_COMPARE(m_player->Queued(), 0);
+        const qint64 total = qint64(Player::kQueueFrames + 5) * 1024 * 4;
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->BytesWritten() > total - 8192, 5000);
+    }
+
+    // After a seek while paused: the sound before the first picture is skipped, the picture is
+    // painted, and the player sleeps again with the rest of the queue kept.
+    void previewWhilePaused() {
+        QSignalSpy paints(m_relay.get(), &Relay::Paint);
+        m_player->Start(m_device, Stereo16());
+        m_player->SetPlaying(false);
+        QTest::qWait(20);
+        m_player->Push(AudioFrame(1024));
+        m_player->Push(AudioFrame(1024));
+        AVFrame *picture = VideoFrame();
+        m_player->Push(picture);
+        m_player->Push(AudioFrame(1024));
+        m_player->Push(AudioFrame(1024));
+        QCOMPARE(m_player->Queued(), 5);
+        m_player->Preview(); // a seek flushes first, so push the new place's frames again
+        QCOMPARE(m_player->Queued(), 0);
+        m_player->Push(AudioFrame(1024));
+        m_player->Push(picture = VideoFrame());
+        m_player->Push(AudioFrame(1024));
+        QTRY_COMPARE(paints.count(), 1);
+        AVFrame *painted = paints.at(0).at(0).value<AVFrame *>();
+        QCOMPARE(painted, picture);
+        av_frame_free(&painted); // the receiver owns it
+        QTRY_VERIFY(!m_player->Previewing());
+        QTest::qWait(50);
+        QCOMPARE(m_player->Queued(), 1);
+        QCOMPARE(m_player->BytesWritten(), qint64(0));
+    }
+
+    // A stop releases a decoder blocked in Push; the frame it held is freed and no error leaves.
+    void stopReleasesBlockedPush_data() {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("paused") << true;
+        QTest::newRow("playing, queue full") << false;
+    }
+    void stopReleasesBlockedPush() {
+        QFETCH(bool, paused);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_player->Start(m_device, Stereo16());
+        m_player->SetPlaying(!paused);
+        std::atomic<bool> done{false};
+        std::thread pusher([this, &done] {
+            // Long frames keep a playing queue full for seconds.
+            for (int i = 0; i < 4 * Player::kQueueFrames && m_player->Running(); ++i)
+                m_player->Push(AudioFrame(kRate));
+            done = true;
+        });
+        QTRY_VERIFY(m_player->Queued() >= Player::kQueueFrames - 1);
+        const bool blocked = !done;
+        m_decoder->Stop();
+        pusher.join();
+        QVERIFY(blocked);
+        QVERIFY(done);
+        QCOMPARE(m_player->Queued(), 0);
+        QVERIFY(m_player->wait(5000));
+        m_player->Push(AudioFrame(16)); // pushed while stopped: freed, not queued
+        QCOMPARE(m_player->Queued(), 0);
+        QCOMPARE(errors.count(), 0);
+    }
+};
+
+KORVANE_TEST_MAIN(tst_Player)
+#include "tst_Player.moc"
