@@ -7,7 +7,7 @@
 #include "app/Configs.h"
 #include "app/Startup.h"
 #include "app/Store.h"
-#include "app/WPlaceholder.h"
+#include "app/Win.h"
 
 #include "BuildSettings.h"
 
@@ -40,7 +40,7 @@ int main(int argc, char **argv) {
     QCoreApplication::installTranslator(&translator);
     CONFS->ltr = Startup::IsLeftToRight();
 
-    // The main window takes this place once it exists; destroyed before the translator.
-    WPlaceholder window;
+    // Shows itself while it builds; destroyed before the translator.
+    Win window;
     return app.exec();
 }

@@ -91,6 +91,10 @@ public:
     int DownloadedTime() const { return m_downloadedTime; }
     int Duration() const { return m_duration; }
     int PendingStarts() const { return m_pendingStarts; }
+    // The control values last requested, as the interface thread wrote them.
+    int SeekTarget() const { return m_seekTarget; }
+    double Tempo() const { return m_tempo; }
+    double Gain() const { return m_gain; }
 
     // The video frame rule: keep the first frame after a start or seek and every frame while
     // previewing; otherwise drop when the tempo skips it or when the queue runs low on sound.

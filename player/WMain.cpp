@@ -181,6 +181,12 @@ void WMain::SideIcons() {
     m_foot->Side()->setIcon(SideIcon());
 }
 
+void WMain::SetErrorScreen(QWidget *screen) {
+    m_error = screen;
+    m_error->hide();
+    Layout();
+}
+
 void WMain::resizeEvent(QResizeEvent *) { Layout(); }
 
 void WMain::Layout() {

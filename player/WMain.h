@@ -46,6 +46,9 @@ public:
     void SetDomain(QString const &domain);
     // Places every screen for the current size.
     void Layout();
+    // The screen that shows failures; a child of this area, sized, hidden and shown with the
+    // other screens from now on.
+    void SetErrorScreen(QWidget *screen);
 
     bool IsStarted() const { return m_started; }
     QString DefaultImage() const { return m_defaultImage; }
@@ -54,6 +57,7 @@ public:
     MVideo *Surface() const { return m_surface; }
     QWidget *SurfaceWidget() const;
     MLoad *Load() const { return m_load; }
+    QWidget *ErrorScreen() const { return m_error; }
     MImage *Image() const { return m_image; }
     WHead *Head() const { return m_head; }
     WFoot *Foot() const { return m_foot; }

@@ -1,0 +1,26 @@
+// The sidebar: the container of the panes (course list, course, download list, settings), one
+// of which shows at a time. The panes join it as they are built. GUI thread.
+#pragma once
+
+#include <QFrame>
+
+class QVBoxLayout;
+
+class WSide : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kWidthPx = 350;
+
+    explicit WSide(QWidget *parent = nullptr);
+
+    // Adds a pane below the others, hidden until it is shown.
+    void Add(QWidget *pane);
+    // The panes' own set-up once the window is on screen.
+    void Init();
+    // Shows the course list and hides the other panes.
+    void Home();
+
+private:
+    QVBoxLayout *m_layout;
+    QWidget *m_home = nullptr; // the course list, once it exists
+};

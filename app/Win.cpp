@@ -1,0 +1,411 @@
+#include "app/Win.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QDataStream>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QUrl>
+
+#include "BuildSettings.h"
+#include "app/Configs.h"
+#include "app/Icon.h"
+#include "app/Startup.h"
+#include "app/WDialog.h"
+#include "app/WSide.h"
+#include "playback/Decoder.h"
+#include "playback/MImage.h"
+#include "playback/MVideo.h"
+#include "playback/Player.h"
+#include "player/BButton.h"
+#include "player/MLoad.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WHead.h"
+#include "player/WLogo.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
+
+QFontMetrics *Win::fmetrics = nullptr;
+
+namespace {
+QSize const kMinimumSize(352, 198);
+QSize const kStartSize(900, 600);
+constexpr int kGripPx = 16;
+constexpr int kTransferTimeoutMs = 60000;
+constexpr double kSizeOverWidth = 7800; // point size = this / average width at 100 pt
+constexpr int kMeasurePt = 100;
+constexpr int kFirstFasterStep = 6; // 1.1x: the first speed that costs more processing
+QString const kAwakeReason = QStringLiteral("Palying Video");
+
+qint16 Units(int seconds) { return qint16(std::lround(seconds * 0.2)); }
+} // namespace
+
+Win::Win() {
+    // 1. The window itself.
+    hide();
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setWindowModality(Qt::NonModal);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setFocusPolicy(Qt::ClickFocus);
+    setLayoutDirection(Qt::LeftToRight);
+    setMinimumSize(kMinimumSize);
+    resize(kStartSize);
+    // 2.-6. Metrics, grid, player area, sidebar, layout.
+    MakeMetrics();
+    m_grid = new QGridLayout(this);
+    m_grid->setSpacing(1);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_main = new WMain(this);
+    m_main->SetDomain(domain);
+    m_grid->addWidget(m_main, 0, 0);
+    BuildSidebar();
+    Resize();
+    // 7. On screen, busy until the rest is built.
+    m_grip = new QSizeGrip(this);
+    m_grip->resize(kGripPx, kGripPx);
+    m_grip->move(width() - kGripPx, height() - kGripPx);
+    show();
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    // 8.-9.
+    Icon::Fill();
+    m_side->Init();
+    m_main->Init();
+    m_error = new QLabel(m_main);
+    m_error->setObjectName(QStringLiteral("failure"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 80%); font-size: 15px"));
+    m_main->SetErrorScreen(m_error);
+    m_main->Head()->Norm()->hide();
+    // 10.-14. The decoder and every connection; the sliders take their stored values after.
+    m_decoder = new Decoder;
+    qRegisterMetaType<WMedia *>();
+    Connect();
+    // 15.-17. Service requests.
+    m_network.setTransferTimeout(kTransferTimeoutMs);
+    m_network.setAutoDeleteReplies(true);
+    ReplayUploads();
+    CheckUpdate();
+    // 18.-19.
+    startTimer(kTickMs, Qt::CoarseTimer);
+    setCursor(Qt::ArrowCursor);
+}
+
+Win::~Win() {
+    delete m_decoder;
+    if (m_awake)
+        DisplaySleep::Release(m_aid);
+    Icon::Clear();
+    delete fmetrics;
+    fmetrics = nullptr;
+}
+
+void Win::MakeMetrics() {
+    QFont font(QStringLiteral("lmfont"), kMeasurePt);
+    int const average = QFontMetrics(font).averageCharWidth();
+    if (average > 0)
+        font.setPointSize(int(std::floor(kSizeOverWidth / average)));
+    delete fmetrics;
+    fmetrics = new QFontMetrics(font);
+}
+
+void Win::BuildSidebar() {
+    m_side = new WSide(this);
+    m_side->Home();
+}
+
+void Win::Connect() {
+    Decoder *d = m_decoder;
+    connect(d, &Decoder::Paint, m_main, &WMain::Paint);
+    connect(d, qOverload<double, QString const &>(&Decoder::Loading), m_main, &WMain::Loading);
+    connect(d, qOverload<int, int, QString const &>(&Decoder::Error), this, &Win::Error);
+    connect(d, &Decoder::Started, this, &Win::Started);
+    connect(d, &Decoder::Downloading, this, &Win::Downloading);
+    connect(d, qOverload<int, bool>(&Decoder::Playing), this, &Win::Playing);
+
+    OutputSize();
+    m_main->installEventFilter(this);
+
+    WHead *head = m_main->Head();
+    connect(head->Pin(), &QPushButton::clicked, this, &Win::ToggleOnTop);
+    connect(head->Min(), &QPushButton::clicked, this, &Win::Minimise);
+    connect(head->Max(), &QPushButton::clicked, this, &QWidget::showMaximized);
+    connect(head->Close(), &QPushButton::clicked, this, &QWidget::close);
+    connect(head->Norm(), &QPushButton::clicked, this, &QWidget::showNormal);
+    connect(head->Full(), &QPushButton::clicked, this, &QWidget::showFullScreen);
+    WFoot *foot = m_main->Foot();
+    connect(foot->Play(), &QPushButton::clicked, this, &Win::TogglePlay);
+    connect(foot->Seek(), &QSlider::valueChanged, this, &Win::Jump);
+    // Set after connecting: the sliders start at 50 and 5, so stored defaults emit nothing and
+    // the decoder keeps its own gain and tempo until a slider moves.
+    connect(foot->Gain()->Slider(), &QSlider::valueChanged, this, &Win::Gain);
+    foot->Gain()->Slider()->setValue(CONFS->pgain);
+    connect(foot->Rate()->Slider(), &QSlider::valueChanged, this, &Win::Rate);
+    foot->Rate()->Slider()->setValue(CONFS->prate);
+
+    connect(foot->Side(), &QPushButton::clicked, this, &Win::SideTog);
+    connect(m_main->Side(), &QPushButton::clicked, this, &Win::SideTog);
+}
+
+// Layout decision: the sidebar beside the player from 651 px on, below it when narrower.
+void Win::Resize() {
+    if (m_grip)
+        m_grip->move(width() - kGripPx, height() - kGripPx);
+    int const narrow = width() < kNarrowBelowPx ? 1 : 0;
+    if (narrow == m_layoutState)
+        return;
+    m_layoutState = narrow;
+    m_main->SetNarrow(narrow);
+    SideIcons();
+    m_grid->removeWidget(m_side);
+    if (narrow) {
+        m_side->setMinimumWidth(0);
+        m_side->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_grid->addWidget(m_side, 1, 0);
+    } else {
+        m_side->setFixedWidth(WSide::kWidthPx);
+        m_grid->addWidget(m_side, 0, 1);
+    }
+}
+
+void Win::SideIcons() { m_main->SetSidebar(!m_side->isHidden()); }
+
+void Win::SideTog() {
+    m_side->setVisible(m_side->isHidden());
+    SideIcons();
+}
+
+void Win::ShowSidebar() {
+    m_side->show();
+    SideIcons();
+}
+
+void Win::ToggleOnTop() {
+    m_onTop = !m_onTop;
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_onTop);
+    show(); // new window flags hide the window
+    m_main->Head()->Pin()->setIcon(m_main->Head()->PinIcon(m_onTop));
+}
+
+// A frameless window is minimised through a framed one.
+void Win::Minimise() {
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    show();
+    showMinimized();
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    show();
+}
+
+void Win::WindowState() {
+    WHead *head = m_main->Head();
+    head->Norm()->setVisible(isMaximized() || isFullScreen());
+    head->Max()->setVisible(!isMaximized());
+    head->Full()->setVisible(!isFullScreen());
+    m_main->Controls(true);
+}
+
+void Win::ToggleFullScreen() {
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void Win::TogglePlay() {
+    if (!m_decoder)
+        return;
+    m_main->Controls(true);
+    bool woken = false;
+    if (!m_decoder->Stopped()) {
+        woken = !m_decoder->player()->Playing();
+        m_decoder->player()->SetPlaying(woken);
+    }
+    SetPlaying(woken);
+}
+
+void Win::SetPlaying(bool playing) {
+    m_playing = playing;
+    m_main->Foot()->SetPlaying(playing);
+    KeepAwake();
+}
+
+void Win::KeepAwake() {
+    bool const wanted = m_playing && m_media && m_info.video;
+    if (wanted && !m_awake) {
+        m_awakeResult = DisplaySleep::Create(DisplaySleep::kNoDisplaySleep,
+                                             DisplaySleep::kLevelOn, kAwakeReason, &m_aid);
+        m_awake = m_awakeResult == DisplaySleep::kSuccess;
+    } else if (!wanted && m_awake) {
+        DisplaySleep::Release(m_aid);
+        m_awake = false;
+    }
+}
+
+void Win::Jump(int second) { m_decoder->Jump(second, 0); }
+
+// Ten seconds from the decoder's last position: backward to the seek point before, forward as
+// a jump.
+void Win::Step(int seconds) {
+    m_decoder->Jump(m_decoder->LastPosition() + seconds, seconds < 0 ? 1 : 16);
+}
+
+void Win::Gain(int value) {
+    CONFS->pgain = value;
+    m_decoder->SetGain(value * 0.01);
+}
+
+void Win::Rate(int step) {
+    CONFS->prate = step;
+    double const tempo = step * 0.1 + 0.5;
+    m_decoder->SetTempo(tempo);
+    m_main->Foot()->Rate()->Label()->setText(QString::asprintf("%01.1fx", tempo));
+    if (step < kFirstFasterStep || CONFS->pratea)
+        return;
+    auto *notice = new WDialog(this);
+    notice->Button(tr("Understand"), [] {
+        CONFS->pratea = true;
+        CONFS->Update(QStringLiteral("pratea"), 1);
+    });
+    notice->Message(tr("Rate Computation."), true);
+}
+
+void Win::OutputSize() {
+    qreal const ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    m_decoder->SetOutputSize(int(std::lround(m_main->width() * ratio)),
+                             int(std::lround(m_main->height() * ratio)));
+}
+
+void Win::StartMedia(WMedia *media, MediaItem const &item, NowPlaying const &info) {
+    m_media = media;
+    m_item = item;
+    m_info = info;
+    m_decoder->Start(media, item, PlaybackSettings::From(*CONFS));
+}
+
+void Win::Started(WMedia *, int width, int height) {
+    m_main->Started(width, height);
+    m_main->Foot()->Load(m_info.name, m_info.duration, &m_info.chapters);
+    m_main->Load()->Stop();
+    m_main->Image()->hide();
+    if (!m_info.video) {
+        m_main->Image()->Show(m_info.image.isEmpty() ? m_main->DefaultImage() : m_info.image);
+    } else if (m_main->Surface()) {
+        m_main->Surface()->Show(width, height);
+    }
+    m_main->Controls(true);
+    m_main->Layout();
+}
+
+void Win::Downloading(int second) {
+    WSlider *seek = m_main->Foot()->Seek();
+    seek->SetBuffered(seek->maximum() > 0 ? double(second) / seek->maximum() : 0);
+    seek->update();
+}
+
+void Win::Playing(int position, bool seeked) {
+    if (position >= 0) {
+        if (seeked) {
+            CloseSpan();
+            m_spanStart = position;
+        }
+        m_lastPosition = position;
+        m_main->Foot()->Playing(position);
+        return;
+    }
+    if (m_decoder) {
+        m_main->Controls(true);
+        bool playing = false;
+        if (!m_decoder->Stopped()) {
+            if (position == -1) {
+                m_decoder->player()->SetPlaying(true);
+                playing = true;
+            } else if (m_decoder->player()->Running()) {
+                m_decoder->player()->SetPlaying(false);
+            }
+        }
+        SetPlaying(playing);
+    }
+    ShowSidebar();
+}
+
+void Win::CloseSpan() {
+    if (m_lastPosition - m_spanStart > kSpanUnitSec)
+        m_spans.append(VView{Units(m_spanStart), Units(m_lastPosition)});
+}
+
+QByteArray Win::ViewRecord(QByteArray const &id, QList<VView> const &spans) {
+    QByteArray record = id.left(12);
+    QDataStream out(&record, QIODevice::Append);
+    for (VView const &span : spans)
+        out << span.start << span.end;
+    return record;
+}
+
+void Win::Error(int code, int sub, QString const &text) {
+    Stop(false, false);
+    ShowSidebar();
+    m_main->HideAll();
+    ShowError(code, sub, text);
+}
+
+// Stands in for the error overlay: the code where the learner looks.
+void Win::ShowError(int code, int sub, QString const &text) {
+    QString message = tr("Error %1 %2.").arg(code).arg(sub);
+    if (!text.isEmpty())
+        message += QLatin1Char('\n') + text;
+    m_error->setText(message);
+    m_main->Logo()->hide();
+    m_error->stackUnder(m_main->Head());
+    m_error->show();
+}
+
+void Win::Stop(bool keepScreen, bool quitting) {
+    if (m_decoder) {
+        m_main->Controls(true);
+        if (!m_decoder->Stopped() && m_decoder->player()->Running())
+            m_decoder->player()->SetPlaying(false);
+        SetPlaying(false);
+    }
+    if (!keepScreen) {
+        m_main->HideAll();
+        m_main->Image()->Show(m_main->DefaultImage());
+    }
+    if (!m_media)
+        return;
+    // The resume position is stored here once the course rows exist.
+    CloseSpan();
+    m_spanStart = 0;
+    m_lastPosition = 0;
+    m_main->Foot()->Playing(0);
+    if (!m_spans.isEmpty()) {
+        Upload(-1, ViewRecord(m_item.id, m_spans), quitting);
+        m_spans.clear();
+    }
+    m_decoder->Stop();
+    if (quitting)
+        m_decoder->Shutdown();
+    m_media = nullptr;
+}
+
+bool Win::ExamActive() { return false; }
+
+void Win::Support() {
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://%1/%2/%3")
+                                       .arg(QLatin1String(BuildSettings::kProductWebHost),
+                                            QString::fromLatin1(m_lid.toHex()),
+                                            QString::fromLatin1(m_cid.toHex()))));
+}
+
+// The upload queue and the version check come with the service requests; until then a view
+// record is not kept.
+void Win::Upload(int, QByteArray const &, bool) {}
+void Win::ReplayUploads() {}
+void Win::CheckUpdate() {}

@@ -1,0 +1,137 @@
+// The one top-level window and the controller that ties the program together: holds the sidebar
+// and the player area, owns the playback decoder, turns the decoder's signals into the player
+// screen's state, and handles the frameless window's own behaviour. GUI thread.
+#pragma once
+
+#include <QDir>
+#include <QFrame>
+#include <QList>
+#include <QNetworkAccessManager>
+
+#include "app/DisplaySleep.h"
+#include "app/NowPlaying.h"
+#include "app/VView.h"
+#include "playback/MediaItem.h"
+
+class Decoder;
+class QFontMetrics;
+class QGridLayout;
+class QLabel;
+class QSizeGrip;
+class WMain;
+class WMedia;
+class WSide;
+
+class Win : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kNarrowBelowPx = 651; // narrower windows put the sidebar below
+    static constexpr int kSeekStepSec = 10;
+    static constexpr int kSpanUnitSec = 5; // viewed spans count in five-second units
+    static constexpr int kTickMs = 1000;
+
+    // Metrics of the interface font at point size 7800 / (its average width at 100 pt), kept for
+    // the whole run; list texts are elided with it (at 2300 px, to match its scale).
+    static QFontMetrics *fmetrics;
+
+    // Builds and shows the window. Needs the settings record.
+    Win();
+    ~Win() override;
+
+    // Starts a media item of the open course on the decoder.
+    void StartMedia(WMedia *media, MediaItem const &item, NowPlaying const &info);
+    // Stops what runs. keepScreen leaves the player area as it is; quitting ends the decoder's
+    // threads and only queues the view record.
+    void Stop(bool keepScreen, bool quitting);
+    // Closes the running stretch into a viewed span when it lasted more than five seconds.
+    void CloseSpan();
+    // The view record of an item: its 12-byte id, then each span as two big-endian int16.
+    static QByteArray ViewRecord(QByteArray const &id, QList<VView> const &spans);
+
+    // Whether an exam is running; the window is not closed then.
+    virtual bool ExamActive();
+
+    Decoder *decoder() const { return m_decoder; }
+    WMain *Main() const { return m_main; }
+    WSide *Side() const { return m_side; }
+    QGridLayout *Grid() const { return m_grid; }
+    QSizeGrip *Grip() const { return m_grip; }
+    bool IsPlaying() const { return m_playing; }
+    bool IsOnTop() const { return m_onTop; }
+    int LayoutState() const { return m_layoutState; }
+    QList<VView> const &Spans() const { return m_spans; }
+    bool HoldsDisplayAwake() const { return m_awake; }
+
+public slots:
+    void Jump(int second);
+    void Gain(int value);
+    void Rate(int step);
+    void SideTog();
+    void Started(WMedia *media, int width, int height);
+    void Downloading(int second);
+    void Playing(int position, bool seeked);
+    void Error(int code, int sub, QString const &text);
+    void Support();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nativeEvent(QByteArray const &eventType, void *message, long *result) override;
+
+private:
+    static void MakeMetrics();
+    void BuildSidebar();
+    void Connect();
+    void Resize();
+    void SideIcons();
+    void ShowSidebar();
+    void ToggleOnTop();
+    void Minimise();
+    void WindowState();
+    void TogglePlay();
+    void TogglePause(bool playing);
+    void SetPlaying(bool playing);
+    void KeepAwake();
+    void Step(int seconds);
+    void ToggleFullScreen();
+    void OutputSize();
+    void ShowError(int code, int sub, QString const &text);
+    bool Key(int key);
+    bool PlayerEvent(QEvent *event);
+    void Focus(bool active);
+    void Close(QEvent *event);
+
+    // Later work: the upload queue, the version check, the download list's pause.
+    void Upload(int id, QByteArray const &body, bool queueOnly);
+    void ReplayUploads();
+    void CheckUpdate();
+
+    bool m_onTop = false;
+    bool m_dragging = false;
+    bool m_courseOpen = false;
+    bool m_playing = false;
+    int m_lastPosition = 0;
+    int m_spanStart = 0;
+    int m_layoutState = -1; // 1 narrow, 0 wide, -1 before the first decision
+    QString m_courseName;
+    QPoint m_dragOrigin;
+    QDir m_courseFolder;
+    QNetworkAccessManager m_network;
+    QByteArray m_lid;
+    QByteArray m_cid;
+    Decoder *m_decoder = nullptr;
+    WMedia *m_media = nullptr; // the item being played; null when none
+    MediaItem m_item;
+    NowPlaying m_info;
+    QSizeGrip *m_grip = nullptr;
+    QGridLayout *m_grid = nullptr;
+    WMain *m_main = nullptr;
+    WSide *m_side = nullptr;
+    QLabel *m_error = nullptr; // stands in the player area until the error overlay exists
+    QList<VView> m_spans;
+
+    // the display-sleep assertion: at most one is held
+    bool m_awake = false;
+    DisplaySleep::Id m_aid = 0;
+    int m_awakeResult = DisplaySleep::kUnsupported;
+};

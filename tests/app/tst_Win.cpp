@@ -1,0 +1,603 @@
+// ctest: labels threads
+// ctest: timeout 300
+// The main window driven with synthetic events: layouts, keys, the mouse, viewed spans, the
+// speed notice, stored slider values, seeking against the download, focus, close, and the
+// display kept awake. Playback runs use the real decoder on clips made at test time.
+#include <QAudioDeviceInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSizeGrip>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "common/FakeScreenSaver.h"
+#include "common/TestSupport.h"
+#include "app/Configs.h"
+#include "app/Icon.h"
+#include "app/Startup.h"
+#include "app/Store.h"
+#include "app/WDialog.h"
+#include "app/WSide.h"
+#include "app/Win.h"
+#include "playback/Decoder.h"
+#include "playback/Player.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WHead.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
+#include "player/BButton.h"
+#include "player/MLoad.h"
+
+namespace {
+
+WMedia *const kMedia = reinterpret_cast<WMedia *>(quintptr(0x5eed)); // never dereferenced
+
+// The window with the exam hook under the test's control.
+class TestWin : public Win {
+public:
+    bool exam = false;
+    bool ExamActive() override { return exam; }
+};
+
+QImage Look(QIcon const &icon) { return icon.pixmap(22, 22).toImage(); }
+
+bool Send(QObject *target, QEvent *event) { return QCoreApplication::sendEvent(target, event); }
+
+bool Key(QWidget *target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    return Send(target, &press);
+}
+
+bool Mouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint const &global) {
+    QPointF const local = target->mapFromGlobal(global);
+    Qt::MouseButtons const held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent e(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : button,
+                  held, Qt::NoModifier);
+    return Send(target, &e);
+}
+
+} // namespace
+
+class tst_Win : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestWin> m_win;
+    QTemporaryDir m_clips;
+    QTemporaryDir *m_folder = nullptr;
+    FakeScreenSaver m_saver;
+    bool m_bus = false;
+    bool m_sound = false;
+
+    WFoot *Foot() const { return m_win->Main()->Foot(); }
+    WSlider *Volume() const { return Foot()->Gain()->Slider(); }
+    WSlider *Speed() const { return Foot()->Rate()->Slider(); }
+
+    static void ResetSettings() {
+        QSqlQuery(QStringLiteral("DELETE FROM configs")).exec();
+        delete CONFS;
+        CONFS = Configs::Load();
+    }
+
+    void NewWindow() {
+        m_win.reset();
+        m_win = std::make_unique<TestWin>();
+        m_win->decoder()->SetCourseFolder(QDir(m_folder->path()));
+    }
+
+    bool MakeClip(QString const &name, QString const &video, int seconds) {
+        QString const mp4 = m_clips.filePath(name + ".mp4");
+        QStringList args{"-v", "error", "-y"};
+        if (!video.isEmpty())
+            args << "-f" << "lavfi" << "-i" << video;
+        args << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=48000" << "-t"
+             << QString::number(seconds);
+        if (!video.isEmpty())
+            args << "-pix_fmt" << "yuv420p" << "-c:v" << "libx264" << "-preset" << "ultrafast"
+                 << "-g" << "30";
+        args << "-c:a" << "aac" << mp4;
+        return TestSupport::Run("ffmpeg", args) == 0 &&
+               TestSupport::Run(TestSupport::ToolsDir() + "/lumo",
+                                {"pack", mp4, m_clips.filePath(name + ".lumo")}) == 0;
+    }
+
+    // Puts a clip into the course folder; keep < 0 keeps the whole file.
+    MediaItem Place(QString const &clip, qint64 keep = -1) {
+        MediaItem item;
+        item.id = QByteArray::fromHex("5f01ab00112233445566778a");
+        QFile in(m_clips.filePath(clip + ".lumo"));
+        if (!in.open(QIODevice::ReadOnly))
+            return item;
+        QByteArray const bytes = in.readAll();
+        QFile out(m_folder->filePath(item.FileName(false)));
+        out.open(QIODevice::WriteOnly);
+        out.write(keep < 0 ? bytes : bytes.left(int(keep)));
+        item.size = bytes.size();
+        item.servers = 1;
+        return item;
+    }
+
+    // Starts a clip and waits until the window plays it; m_ready tells the caller it does.
+    bool m_ready = false;
+    void Play(QString const &clip, bool video, qint64 keep = -1, int duration = 20) {
+        if (!m_sound)
+            QSKIP("no audio output device: the PulseAudio null sink is not running");
+        if (!QFile::exists(m_clips.filePath(clip + ".lumo")))
+            QSKIP("the test clips could not be made (ffmpeg or the lumo tool missing)");
+        NowPlaying info;
+        info.name = clip;
+        info.duration = duration;
+        info.video = video;
+        m_win->StartMedia(kMedia, Place(clip, keep), info);
+        QTRY_VERIFY(m_win->Main()->IsStarted());
+        QTRY_VERIFY(m_win->IsPlaying());
+        QTRY_VERIFY(m_win->decoder()->player()->Playing());
+        m_ready = true;
+    }
+
+private slots:
+    void initTestCase() {
+        m_bus = m_saver.StartBus() && m_saver.Offer();
+        Startup::RegisterFonts();
+        QVERIFY(Store::Open());
+        Store::Prepare();
+        CONFS = Configs::Load();
+        m_sound = !QAudioDeviceInfo::defaultOutputDevice().isNull();
+        MakeClip("a20", QString(), 20);
+        MakeClip("a120", QString(), 120);
+        MakeClip("v20", "testsrc=size=160x120:rate=30", 20);
+    }
+
+    void init() {
+        m_ready = false;
+        m_folder = new QTemporaryDir;
+        ResetSettings();
+        NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+    }
+
+    void cleanup() {
+        m_win.reset();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<WDialog *>(w))
+                delete w;
+        delete m_folder;
+        m_folder = nullptr;
+    }
+
+    void construction() {
+        QVERIFY(m_win->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(m_win->minimumSize(), QSize(352, 198));
+        QCOMPARE(m_win->size(), QSize(900, 600));
+        QCOMPARE(m_win->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(m_win->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(m_win->Grid()->spacing(), 1);
+        QCOMPARE(m_win->Side()->objectName(), QStringLiteral("side"));
+        QVERIFY(m_win->Side()->isVisible());
+        QVERIFY(!m_win->Main()->Head()->Norm()->isVisibleTo(m_win->Main()->Head()));
+        QVERIFY(Win::fmetrics);
+        // The point size is 7800 over the average width at 100 pt: about 78 px a character,
+        // which is why list texts are elided at 2300 px.
+        QVERIFY2(qAbs(Win::fmetrics->averageCharWidth() - 78) < 8,
+                 qPrintable(QString::number(Win::fmetrics->averageCharWidth())));
+        for (char const *name : {"vid", "aud", "exm", "txt", "dls"})
+            QCOMPARE(Icon::Icons.value(name).size(), QSize(13, 13));
+        QCOMPARE(Icon::Icons.value("db").size(), QSize(15, 15));
+        QCOMPARE(Icon::Icons.value("dw").toImage(),
+                 Icon::Icons.value("uw").toImage().transformed(QTransform().rotate(180)));
+    }
+
+    // The sidebar goes below the player under 651 px and beside it from there, both ways.
+    void layout_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::newRow("650 narrow") << 650 << 1 << 1 << 0;
+        QTest::newRow("651 wide") << 651 << 0 << 0 << 1;
+        QTest::newRow("400 narrow") << 400 << 1 << 1 << 0;
+    }
+    void layout() {
+        QFETCH(int, width);
+        QCOMPARE(m_win->LayoutState(), 0); // 900 px at start
+        for (int w : {width, 900, width}) { // there, back and there again
+            m_win->resize(w, 600);
+            QTRY_COMPARE(m_win->width(), w);
+        }
+        QTEST(m_win->LayoutState(), "state");
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        QGridLayout *grid = m_win->Grid();
+        grid->getItemPosition(grid->indexOf(m_win->Side()), &row, &column, &rowSpan, &columnSpan);
+        QTEST(row, "row");
+        QTEST(column, "column");
+        QCOMPARE(grid->count(), 2);
+        bool const narrow = m_win->LayoutState() == 1;
+        QCOMPARE(m_win->Side()->maximumWidth(), narrow ? QWIDGETSIZE_MAX : WSide::kWidthPx);
+        QCOMPARE(Look(Foot()->Side()->icon()), Look(m_win->Main()->SideIcon()));
+        QCOMPARE(Look(m_win->Main()->SideIcon()),
+                 Look(QIcon(narrow ? ":/img/side_on_v.svg" : ":/img/side_on.svg")));
+        QCOMPARE(m_win->Grip()->geometry().bottomRight(), m_win->rect().bottomRight());
+    }
+
+    void sidebarToggle() {
+        BButton *button = m_win->Main()->Side();
+        QIcon const open = m_win->Main()->SideIcon();
+        Foot()->Side()->click();
+        QVERIFY(m_win->Side()->isHidden());
+        QVERIFY(Look(m_win->Main()->SideIcon()) != Look(open));
+        QCOMPARE(Look(button->icon()), Look(m_win->Main()->SideIcon()));
+        button->click();
+        QVERIFY(m_win->Side()->isVisible());
+        QCOMPARE(Look(Foot()->Side()->icon()), Look(open));
+    }
+
+    void windowButtons() {
+        WHead *head = m_win->Main()->Head();
+        head->Pin()->click();
+        QVERIFY(m_win->IsOnTop());
+        QVERIFY(m_win->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(m_win->isVisible());
+        head->Pin()->click();
+        QVERIFY(!(m_win->windowFlags() & Qt::WindowStaysOnTopHint));
+
+        head->Max()->click();
+        QTRY_VERIFY(m_win->isMaximized());
+        QVERIFY(head->Norm()->isVisibleTo(head));
+        QVERIFY(!head->Max()->isVisibleTo(head));
+        head->Full()->click();
+        QTRY_VERIFY(m_win->isFullScreen());
+        QVERIFY(!head->Full()->isVisibleTo(head));
+        head->Norm()->click();
+        QTRY_VERIFY(!m_win->isFullScreen() && !m_win->isMaximized());
+        QVERIFY(!head->Norm()->isVisibleTo(head));
+        QVERIFY(head->Max()->isVisibleTo(head) && head->Full()->isVisibleTo(head));
+
+        head->Min()->click();
+        QTRY_VERIFY(m_win->isMinimized());
+        QVERIFY(m_win->windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    // Every key shows the bars; the table's keys are taken, any other is left alone.
+    void keys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<int>("volume");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << true << 50 << 5 << false;
+        QTest::newRow("Return") << int(Qt::Key_Return) << true << 50 << 5 << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << true << 50 << 5 << true;
+        QTest::newRow("Left") << int(Qt::Key_Left) << true << 50 << 5 << false;
+        QTest::newRow("Right") << int(Qt::Key_Right) << true << 50 << 5 << false;
+        QTest::newRow("Up") << int(Qt::Key_Up) << true << 51 << 5 << false;
+        QTest::newRow("Down") << int(Qt::Key_Down) << true << 49 << 5 << false;
+        QTest::newRow("[") << int(Qt::Key_BracketLeft) << true << 50 << 4 << false;
+        QTest::newRow("]") << int(Qt::Key_BracketRight) << true << 50 << 6 << false;
+        QTest::newRow("Space") << int(Qt::Key_Space) << true << 50 << 5 << false;
+        QTest::newRow("MediaPlay") << int(Qt::Key_MediaPlay) << true << 50 << 5 << false;
+        QTest::newRow("A") << int(Qt::Key_A) << false << 50 << 5 << false;
+        QTest::newRow("F5") << int(Qt::Key_F5) << false << 50 << 5 << false;
+    }
+    void keys() {
+        QFETCH(int, key);
+        CONFS->pratea = true; // no speed notice in the way
+        WHead *head = m_win->Main()->Head();
+        for (int i = 0; i < 3; ++i)
+            m_win->Main()->Controls(false);
+        QVERIFY(head->isHidden());
+
+        QTEST(Key(m_win.get(), key), "handled");
+        QVERIFY(head->isVisible());
+        QTEST(Volume()->value(), "volume");
+        QTEST(Speed()->value(), "speed");
+        QTEST(m_win->isFullScreen(), "fullScreen");
+        // Nothing is loaded: seeks and toggles change nothing.
+        QVERIFY(!m_win->IsPlaying());
+        QCOMPARE(m_win->decoder()->SeekTarget(), 0);
+    }
+
+    void escapeLeavesFullScreen() {
+        m_win->showFullScreen();
+        QTRY_VERIFY(m_win->isFullScreen());
+        QVERIFY(Key(m_win.get(), Qt::Key_Escape));
+        QTRY_VERIFY(!m_win->isFullScreen());
+    }
+
+    void windowMouseButtons_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("back") << int(Qt::BackButton) << true;
+        QTest::newRow("forward") << int(Qt::ForwardButton) << true;
+        QTest::newRow("left") << int(Qt::LeftButton) << false;
+    }
+    void windowMouseButtons() {
+        QFETCH(int, button);
+        QPoint const at = m_win->mapToGlobal(QPoint(5, 5));
+        QTEST(Mouse(m_win.get(), QEvent::MouseButtonRelease, Qt::MouseButton(button), at),
+              "handled");
+    }
+
+    void playerAreaMouse() {
+        WMain *main = m_win->Main();
+        QPoint const start = m_win->pos();
+        QPoint const g = main->mapToGlobal(QPoint(200, 200));
+        QVERIFY(Mouse(main, QEvent::MouseButtonPress, Qt::LeftButton, g));
+        QVERIFY(Mouse(main, QEvent::MouseMove, Qt::LeftButton, g + QPoint(30, 20)));
+        QVERIFY(Mouse(main, QEvent::MouseMove, Qt::LeftButton, g + QPoint(40, 25)));
+        QTRY_COMPARE(m_win->pos(), start + QPoint(40, 25));
+        QVERIFY(Mouse(main, QEvent::MouseButtonRelease, Qt::LeftButton, g + QPoint(40, 25)));
+        QVERIFY(Mouse(main, QEvent::MouseMove, Qt::NoButton, g + QPoint(90, 90)));
+        QCOMPARE(m_win->pos(), start + QPoint(40, 25)); // the drag ended with the release
+
+        // A right-button drag does not move the window.
+        QVERIFY(Mouse(main, QEvent::MouseButtonPress, Qt::RightButton, g));
+        QVERIFY(Mouse(main, QEvent::MouseMove, Qt::RightButton, g + QPoint(50, 0)));
+        QCOMPARE(m_win->pos(), start + QPoint(40, 25));
+
+        QVERIFY(Mouse(main, QEvent::MouseButtonRelease, Qt::MiddleButton, g));
+        QTRY_VERIFY(m_win->isFullScreen());
+        QVERIFY(Mouse(main, QEvent::MouseButtonPress, Qt::LeftButton, g));
+        QVERIFY(Mouse(main, QEvent::MouseMove, Qt::LeftButton, g + QPoint(30, 0)));
+        QVERIFY(Mouse(main, QEvent::MouseButtonRelease, Qt::MiddleButton, g));
+        QTRY_VERIFY(!m_win->isFullScreen());
+
+        QVERIFY(Mouse(main, QEvent::MouseButtonDblClick, Qt::LeftButton, g));
+        QVERIFY(!m_win->IsPlaying()); // nothing loaded
+
+        for (int delta : {120, 1, -120, 0}) {
+            int const before = Volume()->value();
+            QWheelEvent wheel(QPointF(200, 200), QPointF(g), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QVERIFY(Send(main, &wheel));
+            QCOMPARE(Volume()->value(), before + (delta >= 1 ? 1 : -1));
+        }
+
+        for (int i = 0; i < 3; ++i)
+            main->Controls(false);
+        QHoverEvent hover(QEvent::HoverMove, QPointF(10, 10), QPointF(9, 9));
+        QVERIFY(Send(main, &hover));
+        QVERIFY(main->Head()->isVisible());
+    }
+
+    // Spans close when the learner jumps and when the item stops; five seconds or less leave
+    // nothing. "a-b" reports every second from a to b, "Jn" a seek landing at n.
+    void viewedSpans_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QList<int>>("spans");
+        QTest::newRow("watch, jump, watch") << "0-100 J300 301-320" << QList<int>{0, 20, 60, 64};
+        QTest::newRow("five seconds") << "0-5" << QList<int>{};
+        QTest::newRow("six seconds") << "0-6" << QList<int>{0, 1};
+        QTest::newRow("short jumps") << "0-4 J50 51-55 J10 11-40" << QList<int>{2, 8};
+        QTest::newRow("rounding") << "J12 13-38" << QList<int>{2, 8};
+    }
+    void viewedSpans() {
+        QFETCH(QString, script);
+        QFETCH(QList<int>, spans);
+        for (QString const &step : script.split(' ')) {
+            if (step.startsWith('J')) {
+                m_win->Playing(step.mid(1).toInt(), true);
+                continue;
+            }
+            QStringList const range = step.split('-');
+            for (int s = range[0].toInt(); s <= range[1].toInt(); ++s)
+                m_win->Playing(s, false);
+        }
+        m_win->CloseSpan();
+        QList<int> got;
+        for (VView const &span : m_win->Spans())
+            got << span.start << span.end;
+        QCOMPARE(got, spans);
+        QCOMPARE(Foot()->Seek()->value(), 0); // nothing started: the slider has no range
+    }
+
+    void viewRecord() {
+        QByteArray const id = QByteArray::fromHex("5f01ab00112233445566778a");
+        QByteArray const record = Win::ViewRecord(id, {VView{0, 12}, VView{60, -2}});
+        QCOMPARE(record.size(), 12 + 8);
+        QCOMPARE(record.left(12), id);
+        QCOMPARE(record.mid(12), QByteArray::fromHex("0000000c003cfffe"));
+    }
+
+    // Speed notice: once until "Understand", then never, also after a restart.
+    void speedNotice() {
+        Speed()->setValue(6);
+        QCOMPARE(Foot()->Rate()->Label()->text(), QStringLiteral("1.1x"));
+        QCOMPARE(m_win->decoder()->Tempo(), 1.1);
+        QList<WDialog *> notices = m_win->findChildren<WDialog *>();
+        QCOMPARE(notices.size(), 1);
+        QTRY_VERIFY(notices[0]->isVisible());
+        QList<QPushButton *> const buttons = notices[0]->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons[0]->text(), QStringLiteral("Understand"));
+        buttons[0]->click();
+        QVERIFY(CONFS->pratea);
+        QTRY_COMPARE(m_win->findChildren<WDialog *>().size(), 0);
+
+        Speed()->setValue(35);
+        QCOMPARE(Foot()->Rate()->Label()->text(), QStringLiteral("4.0x"));
+        QCOMPARE(m_win->findChildren<WDialog *>().size(), 0);
+
+        delete CONFS; // a restart reads the stored settings
+        CONFS = Configs::Load();
+        QVERIFY(CONFS->pratea);
+        NewWindow();
+        Speed()->setValue(10);
+        QCOMPARE(m_win->findChildren<WDialog *>().size(), 0);
+    }
+
+    void slowerNeedsNoNotice() {
+        Speed()->setValue(4);
+        Speed()->setValue(0);
+        QCOMPARE(Foot()->Rate()->Label()->text(), QStringLiteral("0.5x"));
+        QCOMPARE(m_win->findChildren<WDialog *>().size(), 0);
+    }
+
+    // The sliders take the stored values after their connections: the defaults emit nothing and
+    // the decoder keeps its own gain and tempo; other values reach it.
+    void storedSliderValues_data() {
+        QTest::addColumn<int>("pgain");
+        QTest::addColumn<int>("prate");
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<double>("tempo");
+        QTest::newRow("defaults") << 50 << 5 << 1.0 << 1.0;
+        QTest::newRow("stored") << 70 << 3 << 0.7 << 0.8;
+    }
+    void storedSliderValues() {
+        QFETCH(int, pgain);
+        QFETCH(int, prate);
+        CONFS->Update("pgain", pgain);
+        CONFS->Update("prate", prate);
+        delete CONFS;
+        CONFS = Configs::Load();
+        NewWindow();
+        QCOMPARE(Volume()->value(), pgain);
+        QCOMPARE(Speed()->value(), prate);
+        QTEST(m_win->decoder()->Gain(), "gain");
+        QTEST(m_win->decoder()->Tempo(), "tempo");
+        QCOMPARE(m_win->findChildren<WDialog *>().size(), 0);
+    }
+
+    void error() {
+        m_win->Main()->Load()->Progress(0.2, QString());
+        m_win->Side()->hide();
+        m_win->Error(11, 2, QStringLiteral("the file went away"));
+        QWidget *screen = m_win->Main()->ErrorScreen();
+        QVERIFY(screen->isVisible());
+        QVERIFY(qobject_cast<QLabel *>(screen)->text().contains("11"));
+        QVERIFY(qobject_cast<QLabel *>(screen)->text().contains("the file went away"));
+        QVERIFY(!m_win->Main()->Load()->isVisible());
+        QVERIFY(m_win->Side()->isVisible());
+        QVERIFY(!m_win->IsPlaying());
+    }
+
+    // Closing stores speed and volume, unless an exam runs: then the window stays.
+    void close_data() {
+        QTest::addColumn<bool>("exam");
+        QTest::newRow("exam running") << true;
+        QTest::newRow("no exam") << false;
+    }
+    void close() {
+        QFETCH(bool, exam);
+        CONFS->pratea = true;
+        Volume()->setValue(80);
+        Speed()->setValue(9);
+        m_win->exam = exam;
+        QVERIFY(!m_win->close());
+        QCOMPARE(m_win->isVisible(), exam);
+        std::unique_ptr<Configs> stored(Configs::Load());
+        QCOMPARE(int(stored->pgain), exam ? 50 : 80);
+        QCOMPARE(int(stored->prate), exam ? 5 : 9);
+    }
+
+    // A seek beyond the part on disk keeps only the target; one inside it is carried out.
+    void seekAgainstDownload() {
+        QFile whole(m_clips.filePath("a120.lumo"));
+        Play("a120", false, whole.size() * 2 / 5, 120);
+        if (!m_ready)
+            return;
+        Decoder *d = m_win->decoder();
+        QTRY_VERIFY(d->DownloadedTime() > 30);
+        int const onDisk = d->DownloadedTime();
+        QVERIFY(onDisk < 60);
+        QTRY_COMPARE(Foot()->Seek()->Buffered(), double(onDisk) / 120);
+
+        Foot()->Seek()->setValue(onDisk + 4);
+        QCOMPARE(d->SeekTarget(), onDisk + 4);
+        QVERIFY(!d->SeekPending());
+        QTest::qWait(300); // nothing is on its way: the position stays inside the download
+        QVERIFY(d->LastPosition() < onDisk);
+
+        // Not too near the end of the bytes on disk, where reading waits for more to arrive.
+        int const inside = onDisk / 2;
+        Foot()->Seek()->setValue(inside);
+        QTRY_VERIFY(d->LastPosition() >= inside - 1);
+        QVERIFY(d->LastPosition() < onDisk);
+    }
+
+    // Focus loss pauses with "Pause on Focus Lost"; focus back resumes, also an item the
+    // learner had paused.
+    void focus_data() {
+        QTest::addColumn<bool>("ppause");
+        QTest::addColumn<bool>("pausedFirst");
+        QTest::newRow("on") << true << false;
+        QTest::newRow("on, paused first") << true << true;
+        QTest::newRow("off") << false << false;
+    }
+    void focus() {
+        QFETCH(bool, ppause);
+        QFETCH(bool, pausedFirst);
+        CONFS->ppause = ppause;
+        Play("a20", false);
+        if (!m_ready)
+            return;
+        Player *player = m_win->decoder()->player();
+        if (pausedFirst) {
+            QVERIFY(Key(m_win.get(), Qt::Key_Space));
+            QVERIFY(!m_win->IsPlaying() && !player->Playing());
+        }
+        QEvent deactivate(QEvent::WindowDeactivate);
+        Send(m_win.get(), &deactivate);
+        bool const playing = !ppause && !pausedFirst;
+        QCOMPARE(m_win->IsPlaying(), playing);
+        QCOMPARE(player->Playing(), playing);
+        QEvent activate(QEvent::WindowActivate);
+        Send(m_win.get(), &activate);
+        QCOMPARE(m_win->IsPlaying(), ppause || !pausedFirst);
+        QCOMPARE(player->Playing(), ppause || !pausedFirst);
+    }
+
+    // Three timer ticks without activity hide the bars while an item plays.
+    void ticksHideBars() {
+        Play("a20", false);
+        if (!m_ready)
+            return;
+        WMain *main = m_win->Main();
+        main->Controls(true);
+        for (int i = 0; i < 3; ++i) {
+            QTimerEvent tick(0);
+            Send(m_win.get(), &tick);
+        }
+        QVERIFY(main->Head()->isHidden());
+        QVERIFY(main->Foot()->isHidden());
+        QVERIFY(Key(m_win.get(), Qt::Key_A) == false);
+        QVERIFY(main->Head()->isVisible() && main->Foot()->isVisible());
+    }
+
+    // The display stays awake exactly while a video plays, with one assertion at most.
+    void displayAwake() {
+        if (!m_bus)
+            QSKIP("no dbus-daemon to run a private session bus");
+        m_win->Main()->BuildSurface(false, false, 1);
+        Play("v20", true);
+        if (!m_ready)
+            return;
+        QVERIFY(m_win->HoldsDisplayAwake());
+        QCOMPARE(m_saver.Held().size(), 1);
+        QCOMPARE(m_saver.LastReason(), QStringLiteral("Palying Video"));
+        QVERIFY(Key(m_win.get(), Qt::Key_Space));
+        QVERIFY(m_saver.Held().isEmpty());
+        QVERIFY(Key(m_win.get(), Qt::Key_Space));
+        QVERIFY(Key(m_win.get(), Qt::Key_MediaPlay));
+        QVERIFY(Key(m_win.get(), Qt::Key_MediaPlay));
+        QCOMPARE(m_saver.Held().size(), 1);
+        m_win->Playing(-2, false); // the end of the stream
+        QVERIFY(m_saver.Held().isEmpty());
+        QVERIFY(!m_win->HoldsDisplayAwake());
+    }
+
+    void audioKeepsNoAssertion() {
+        if (!m_bus)
+            QSKIP("no dbus-daemon to run a private session bus");
+        int const before = m_saver.Inhibits();
+        Play("a20", false);
+        if (!m_ready)
+            return;
+        QVERIFY(!m_win->HoldsDisplayAwake());
+        QCOMPARE(m_saver.Inhibits(), before);
+    }
+};
+
+KORVANE_TEST_MAIN(tst_Win)
+#include "tst_Win.moc"
