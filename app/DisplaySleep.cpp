@@ -27,7 +27,9 @@ int DisplaySleep::Create(QString const &type, int level, QString const &reason, 
     return int(result);
 }
 
-int DisplaySleep::Release(Id id) { return int(IOPMAssertionRelease(IOPMAssertionID(id))); }
+int DisplaySleep::Release(Id id) {
+    return int(IOPMAssertionRelease(IOPMAssertionID(id)));
+}
 
 #else
 
@@ -53,8 +55,8 @@ int DisplaySleep::Create(QString const &type, int level, QString const &reason, 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!Offered(bus))
         return kUnsupported;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService,
-                                                       QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
     call << QCoreApplication::applicationName() << reason;
     QDBusReply<uint> const cookie = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (!cookie.isValid())
@@ -67,8 +69,8 @@ int DisplaySleep::Release(Id id) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return kUnsupported;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService,
-                                                       QStringLiteral("UnInhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("UnInhibit"));
     call << uint(id);
     QDBusMessage const reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     return reply.type() == QDBusMessage::ErrorMessage ? kError : kSuccess;

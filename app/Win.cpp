@@ -44,7 +44,9 @@ constexpr int kMeasurePt = 100;
 constexpr int kFirstFasterStep = 6; // 1.1x: the first speed that costs more processing
 QString const kAwakeReason = QStringLiteral("Palying Video");
 
-qint16 Units(int seconds) { return qint16(std::lround(seconds * 0.2)); }
+qint16 Units(int seconds) {
+    return qint16(std::lround(seconds * 0.2));
+}
 } // namespace
 
 Win::Win() {
@@ -176,7 +178,9 @@ void Win::Resize() {
     }
 }
 
-void Win::SideIcons() { m_main->SetSidebar(!m_side->isHidden()); }
+void Win::SideIcons() {
+    m_main->SetSidebar(!m_side->isHidden());
+}
 
 void Win::SideTog() {
     m_side->setVisible(m_side->isHidden());
@@ -240,8 +244,8 @@ void Win::SetPlaying(bool playing) {
 void Win::KeepAwake() {
     bool const wanted = m_playing && m_media && m_info.video;
     if (wanted && !m_awake) {
-        m_awakeResult = DisplaySleep::Create(DisplaySleep::kNoDisplaySleep,
-                                             DisplaySleep::kLevelOn, kAwakeReason, &m_aid);
+        m_awakeResult = DisplaySleep::Create(DisplaySleep::kNoDisplaySleep, DisplaySleep::kLevelOn,
+                                             kAwakeReason, &m_aid);
         m_awake = m_awakeResult == DisplaySleep::kSuccess;
     } else if (!wanted && m_awake) {
         DisplaySleep::Release(m_aid);
@@ -249,7 +253,9 @@ void Win::KeepAwake() {
     }
 }
 
-void Win::Jump(int second) { m_decoder->Jump(second, 0); }
+void Win::Jump(int second) {
+    m_decoder->Jump(second, 0);
+}
 
 // Ten seconds from the decoder's last position: backward to the seek point before, forward as
 // a jump.
@@ -395,13 +401,15 @@ void Win::Stop(bool keepScreen, bool quitting) {
     m_media = nullptr;
 }
 
-bool Win::ExamActive() { return false; }
+bool Win::ExamActive() {
+    return false;
+}
 
 void Win::Support() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("https://%1/%2/%3")
-                                       .arg(QLatin1String(BuildSettings::kProductWebHost),
-                                            QString::fromLatin1(m_lid.toHex()),
-                                            QString::fromLatin1(m_cid.toHex()))));
+    QDesktopServices::openUrl(
+        QUrl(QStringLiteral("https://%1/%2/%3")
+                 .arg(QLatin1String(BuildSettings::kProductWebHost),
+                      QString::fromLatin1(m_lid.toHex()), QString::fromLatin1(m_cid.toHex()))));
 }
 
 // The upload queue and the version check come with the service requests; until then a view

@@ -17,7 +17,9 @@
 #include "player/WSlider.h"
 
 namespace {
-void Nudge(QSlider *slider, int steps) { slider->setValue(slider->value() + steps); }
+void Nudge(QSlider *slider, int steps) {
+    slider->setValue(slider->value() + steps);
+}
 } // namespace
 
 bool Win::event(QEvent *event) {

@@ -16,9 +16,9 @@ private slots:
     // The order matters: the bus has no screen saver until offered.
     void nothingWithoutScreenSaver() {
         DisplaySleep::Id id = 77;
-        QCOMPARE(DisplaySleep::Create(DisplaySleep::kNoDisplaySleep, DisplaySleep::kLevelOn,
-                                      "why", &id),
-                 DisplaySleep::kUnsupported);
+        QCOMPARE(
+            DisplaySleep::Create(DisplaySleep::kNoDisplaySleep, DisplaySleep::kLevelOn, "why", &id),
+            DisplaySleep::kUnsupported);
         QCOMPARE(id, DisplaySleep::Id(77));
     }
 
@@ -47,8 +47,8 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<int>("level");
         QTest::newRow("level off") << DisplaySleep::kNoDisplaySleep << 0;
-        QTest::newRow("other type") << QStringLiteral("PreventUserIdleSystemSleep")
-                                    << DisplaySleep::kLevelOn;
+        QTest::newRow("other type")
+            << QStringLiteral("PreventUserIdleSystemSleep") << DisplaySleep::kLevelOn;
     }
     void otherAssertionsUnsupported() {
         QFETCH(QString, type);

@@ -42,9 +42,13 @@ public:
     bool ExamActive() override { return exam; }
 };
 
-QImage Look(QIcon const &icon) { return icon.pixmap(22, 22).toImage(); }
+QImage Look(QIcon const &icon) {
+    return icon.pixmap(22, 22).toImage();
+}
 
-bool Send(QObject *target, QEvent *event) { return QCoreApplication::sendEvent(target, event); }
+bool Send(QObject *target, QEvent *event) {
+    return QCoreApplication::sendEvent(target, event);
+}
 
 bool Key(QWidget *target, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -91,13 +95,25 @@ class tst_Win : public QObject {
         QString const mp4 = m_clips.filePath(name + ".mp4");
         QStringList args{"-v", "error", "-y"};
         if (!video.isEmpty())
-            args << "-f" << "lavfi" << "-i" << video;
-        args << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=48000" << "-t"
-             << QString::number(seconds);
+            args << "-f"
+                 << "lavfi"
+                 << "-i" << video;
+        args << "-f"
+             << "lavfi"
+             << "-i"
+             << "sine=frequency=440:sample_rate=48000"
+             << "-t" << QString::number(seconds);
         if (!video.isEmpty())
-            args << "-pix_fmt" << "yuv420p" << "-c:v" << "libx264" << "-preset" << "ultrafast"
-                 << "-g" << "30";
-        args << "-c:a" << "aac" << mp4;
+            args << "-pix_fmt"
+                 << "yuv420p"
+                 << "-c:v"
+                 << "libx264"
+                 << "-preset"
+                 << "ultrafast"
+                 << "-g"
+                 << "30";
+        args << "-c:a"
+             << "aac" << mp4;
         return TestSupport::Run("ffmpeg", args) == 0 &&
                TestSupport::Run(TestSupport::ToolsDir() + "/lumo",
                                 {"pack", mp4, m_clips.filePath(name + ".lumo")}) == 0;
@@ -201,7 +217,7 @@ private slots:
     }
     void layout() {
         QFETCH(int, width);
-        QCOMPARE(m_win->LayoutState(), 0); // 900 px at start
+        QCOMPARE(m_win->LayoutState(), 0);  // 900 px at start
         for (int w : {width, 900, width}) { // there, back and there again
             m_win->resize(w, 600);
             QTRY_COMPARE(m_win->width(), w);
