@@ -494,4 +494,11 @@
         <translation>حدث الخطأ %1 أثناء تشغيل الملف.</translation>
     </message>
 </context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>الإصدار %1</translation>
+    </message>
+</context>
 </TS>

@@ -498,4 +498,11 @@
         <translation>Error %1 occured while playing the file.</translation>
     </message>
 </context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+</context>
 </TS>

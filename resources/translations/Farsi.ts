@@ -498,4 +498,11 @@
         <translation>هنگام پخش فایل خطای %1 رخ داد.</translation>
     </message>
 </context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>نسخه %1</translation>
+    </message>
+</context>
 </TS>

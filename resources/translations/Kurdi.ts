@@ -498,4 +498,11 @@
         <translation>هەڵەی %1 ڕوویدا لە کاتی لێدانی فایلەکە.</translation>
     </message>
 </context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>وەشانی %1</translation>
+    </message>
+</context>
 </TS>
