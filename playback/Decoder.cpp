@@ -211,7 +211,8 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
 }
 
 void Decoder::Open(WMedia *media, const MediaItem &item) {
-    const CourseFolder::Variant variant = CourseFolder::ChooseVariant(m_settings.vlow, item.lowSize);
+    const CourseFolder::Variant variant =
+        CourseFolder::ChooseVariant(m_settings.vlow, item.lowSize);
     m_mediaSize = CourseFolder::VariantSize(variant, item.size, item.lowSize);
     m_file.setFileName(CourseFolder(m_runFolder.path()).MediaPath(item.id, variant));
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
@@ -274,7 +275,8 @@ void Decoder::StartDownload(const MediaItem &item, CourseFolder::Variant variant
     // A volume that cannot be asked is not taken for a full one; a failed write still ends the
     // download with its own code.
     if (volume.valid && volume.available - missing < 0)
-        throw EX{kNoSpace, int((missing - volume.available) / kMiB), volume.name + kLeftToRightMark};
+        throw EX{kNoSpace, int((missing - volume.available) / kMiB),
+                 volume.name + kLeftToRightMark};
     m_downloader->Start(m_runBase + CourseFolder::MediaFileName(item.id, variant),
                         ServerList(item.Servers(variant), m_runRandom));
     if (length > 0)

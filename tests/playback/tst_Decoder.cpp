@@ -116,7 +116,8 @@ class tst_Decoder : public QObject {
         if (!in.open(QIODevice::ReadOnly))
             return item;
         const QByteArray bytes = in.readAll();
-        QFile out(m_folder->filePath(CourseFolder::MediaFileName(item.id, CourseFolder::Variant::Normal)));
+        QFile out(m_folder->filePath(
+            CourseFolder::MediaFileName(item.id, CourseFolder::Variant::Normal)));
         out.open(QIODevice::WriteOnly);
         out.write(keep < 0 ? bytes : bytes.left(int(keep)));
         item.size = declared >= 0 ? declared : bytes.size();
@@ -519,8 +520,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, code);
         MediaItem item = Place("v320");
-        QFile file(
-            m_folder->filePath(CourseFolder::MediaFileName(item.id, CourseFolder::Variant::Normal)));
+        QFile file(m_folder->filePath(
+            CourseFolder::MediaFileName(item.id, CourseFolder::Variant::Normal)));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         file.close();
