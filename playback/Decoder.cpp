@@ -21,6 +21,7 @@ extern "C" {
 #include "playback/DecoderMedia.h"
 #include "playback/Downloader.h"
 #include "playback/Player.h"
+#include "playback/PostedCall.h"
 
 namespace {
 // Frames keep their reference in the decoder, and a format change inside a stream is passed on.
@@ -72,6 +73,11 @@ void Decoder::Shutdown() {
     m_downloader->Quit();
 }
 
+void Decoder::customEvent(QEvent *e) {
+    if (!PostedCall::Run(e))
+        QThread::customEvent(e);
+}
+
 void Decoder::SetCourseFolder(const QDir &folder) {
     m_courseFolder = folder;
 }
@@ -102,21 +108,18 @@ void Decoder::Start(WMedia *media, const MediaItem &item, const PlaybackSettings
     const QString base = m_downloadBase;
     const VolumeSource volumes = m_volumeSource;
     const RandomSource random = m_randomSource;
-    QMetaObject::invokeMethod(
-        this,
-        [this, media, item, settings, folder, base, volumes, random, position] {
-            std::lock_guard<std::mutex> job(m_jobLock);
-            if (!m_quitting) {
-                m_settings = settings;
-                m_runFolder = folder;
-                m_runBase = base;
-                m_runVolumes = volumes;
-                m_runRandom = random;
-                START(media, position, item);
-            }
-            --m_pendingStarts;
-        },
-        Qt::QueuedConnection);
+    PostedCall::Post(this, [this, media, item, settings, folder, base, volumes, random, position] {
+        std::lock_guard<std::mutex> job(m_jobLock);
+        if (!m_quitting) {
+            m_settings = settings;
+            m_runFolder = folder;
+            m_runBase = base;
+            m_runVolumes = volumes;
+            m_runRandom = random;
+            START(media, position, item);
+        }
+        --m_pendingStarts;
+    });
 }
 
 void Decoder::Stop() {
@@ -433,8 +436,7 @@ void Decoder::CleanUp() {
     m_player->Stop();
     m_downloader->stop = true;
     Downloader *downloader = m_downloader.get();
-    QMetaObject::invokeMethod(
-        downloader, [downloader] { downloader->Stop(); }, Qt::QueuedConnection);
+    PostedCall::Post(downloader, [downloader] { downloader->Stop(); });
     while (m_downloader->busy)
         msleep(kIdlePollMs);
     {

@@ -137,6 +137,9 @@ signals:
     void Paint(AVFrame *frame);
     void Error(int code, int sub = 0, QString const &text = QString());
 
+protected:
+    void customEvent(QEvent *e) override; // runs the calls posted to this thread
+
 private:
     void START(WMedia *media, int position, const MediaItem &item);
     void Open(WMedia *media, const MediaItem &item);

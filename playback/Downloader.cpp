@@ -11,6 +11,7 @@
 
 #include "downloads/DownloadAddress.h"
 #include "playback/Decoder.h"
+#include "playback/PostedCall.h"
 
 Downloader::Downloader(Decoder *decoder, QFile *file) : m_decoder(decoder), m_file(file) {
     moveToThread(this);
@@ -23,24 +24,24 @@ Downloader::~Downloader() {
 
 void Downloader::Launch() {
     start(QThread::InheritPriority);
-    QMetaObject::invokeMethod(
-        this, [this] { m_network = std::make_unique<QNetworkAccessManager>(); },
-        Qt::QueuedConnection);
+    PostedCall::Post(this, [this] { m_network = std::make_unique<QNetworkAccessManager>(); });
 }
 
 void Downloader::Quit() {
     if (isRunning()) {
         // The manager and its replies belong to this thread and are freed on it.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_reply = nullptr;
-                m_network.reset();
-            },
-            Qt::BlockingQueuedConnection);
+        PostedCall::PostAndWait(this, [this] {
+            m_reply = nullptr;
+            m_network.reset();
+        });
         quit();
     }
     wait();
+}
+
+void Downloader::customEvent(QEvent *e) {
+    if (!PostedCall::Run(e))
+        QThread::customEvent(e);
 }
 
 void Downloader::SetTiming(const Timing &timing) {
@@ -68,8 +69,7 @@ void Downloader::Start(const QString &path, const QList<int> &servers) {
         m_servers = servers;
     }
     busy = true;
-    QMetaObject::invokeMethod(
-        this, [this] { Download(); }, Qt::QueuedConnection);
+    PostedCall::Post(this, [this] { Download(); });
 }
 
 int Downloader::HostNumber(const QList<int> &servers, int attempt) {

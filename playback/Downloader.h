@@ -77,6 +77,9 @@ public:
     std::atomic<int64_t> offset{0};
     std::atomic<int> attempts{0};
 
+protected:
+    void customEvent(QEvent *e) override; // runs the calls posted to this thread
+
 private:
     void Download();
     void Receive(QNetworkReply *reply);

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "playback/Decoder.h"
 #include "playback/FFmpegPtr.h"
+#include "playback/ThreadOrder.h"
 
 Player::Player(Decoder *decoder) : m_decoder(decoder) {
     moveToThread(this);
@@ -142,7 +143,8 @@ void Player::run() {
         if (!frame)
             continue;
         if (frame->width != 0) {
-            // The receiver owns the frame from here on.
+            // The receiver owns the frame from here on (and acquires it, see ThreadOrder).
+            ThreadOrder::Release(frame);
             emit m_decoder->Paint(frame);
             m_preview = false;
         } else if (m_preview) {

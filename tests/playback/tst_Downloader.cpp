@@ -14,6 +14,7 @@
 #include "downloads/DownloadAddress.h"
 #include "playback/Decoder.h"
 #include "playback/Downloader.h"
+#include "playback/PostedCall.h"
 #include "tools/ServiceProcess.h"
 
 namespace {
@@ -64,7 +65,7 @@ class tst_Downloader : public QObject {
     void StopDownload() {
         Downloader *d = m_downloader.get();
         d->stop = true;
-        QMetaObject::invokeMethod(d, [d] { d->Stop(); });
+        PostedCall::Post(d, [d] { d->Stop(); });
     }
     QByteArray OnDisk() const {
         QFile f(m_file->fileName());
