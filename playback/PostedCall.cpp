@@ -29,9 +29,9 @@ void PostedCall::PostAndWait(QObject *target, std::function<void()> f) {
 }
 
 bool PostedCall::Run(QEvent *e) {
+    ThreadOrder::Acquire(e); // before the first look at it; a no-op for other events
     if (e->type() != Kind())
         return false;
-    ThreadOrder::Acquire(e);
     static_cast<PostedCall *>(e)->m_call();
     return true;
 }
