@@ -117,6 +117,11 @@ AVFrame *Player::Take() {
 }
 
 void Player::run() {
+    Play();
+    std::lock_guard<std::mutex> lock(m_mutex); // every way out of the loop, paired with ~Player
+}
+
+void Player::Play() {
     m_preview = false;
     m_written = 0;
     const int frameBytes = m_format.bytesPerFrame();
@@ -154,7 +159,6 @@ void Player::run() {
         }
     }
     output.stop();
-    std::lock_guard<std::mutex> lock(m_mutex); // the loop's last step, paired with ~Player
 }
 
 // Appends the frame's samples to the FIFO and writes every whole period to the device. A frame

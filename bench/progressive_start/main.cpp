@@ -38,8 +38,7 @@ WMedia *const kMedia = reinterpret_cast<WMedia *>(quintptr(1)); // never derefer
 bool Run(const QString &program, const QStringList &args) {
     QProcess p;
     p.start(program, args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit &&
-           p.exitCode() == 0;
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 double Median(QList<double> v) {
@@ -84,8 +83,8 @@ double FfplayRun(const QString &url) {
     p.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer t;
     t.start();
-    p.start("ffplay", {"-hide_banner", "-loglevel", "info", "-autoexit", "-vf", "showinfo",
-                       "-x", "640", "-y", "360", url});
+    p.start("ffplay", {"-hide_banner", "-loglevel", "info", "-autoexit", "-vf", "showinfo", "-x",
+                       "640", "-y", "360", url});
     QByteArray out;
     double ms = -1;
     while (ms < 0 && t.elapsed() < kRunTimeoutMs && p.state() != QProcess::NotRunning) {
@@ -109,11 +108,36 @@ int main(int argc, char **argv) {
     QDir().mkpath(dir.filePath("course"));
     const QString mp4 = dir.filePath("clip.mp4");
     const QString name = CourseFolder::MediaFileName(kId, {});
-    if (!Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30",
-                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t",
-                        QString::number(kSeconds), "-pix_fmt", "yuv420p", "-c:v", "libx264",
-                        "-preset", "veryfast", "-b:v", "800k", "-g", "60", "-c:a", "aac", "-b:a",
-                        "128k", "-movflags", "+faststart", mp4}) ||
+    if (!Run("ffmpeg", {"-v",
+                        "error",
+                        "-y",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "testsrc2=size=640x360:rate=30",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "sine=frequency=440:sample_rate=48000",
+                        "-t",
+                        QString::number(kSeconds),
+                        "-pix_fmt",
+                        "yuv420p",
+                        "-c:v",
+                        "libx264",
+                        "-preset",
+                        "veryfast",
+                        "-b:v",
+                        "800k",
+                        "-g",
+                        "60",
+                        "-c:a",
+                        "aac",
+                        "-b:a",
+                        "128k",
+                        "-movflags",
+                        "+faststart",
+                        mp4}) ||
         !Run(KORVANE_BIN_DIR "/lumo", {"pack", mp4, content + "/" + name}) ||
         !QFile::copy(mp4, content + "/clip.mp4")) {
         std::fprintf(stderr, "could not make the media (ffmpeg and the lumo tool)\n");

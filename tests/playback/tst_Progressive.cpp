@@ -197,7 +197,7 @@ private slots:
     void emptyFilePlaysAfterFirstChunk() {
         REQUIRE_SOUND();
         // The demuxer's first read waits for the cache (1 MiB); the rest arrives while playing.
-        Faults(R"([{"delayMs":400,"throttleBps":600000}])");
+        Faults(R"([{"delayMs":400,"throttleBps":300000}])");
         PlaybackSettings settings;
         settings.pcache = 1;
         QSignalSpy playing(m_relay.get(), &Relay::Playing);
@@ -225,8 +225,9 @@ private slots:
     // the cache, then 1.0, and playback goes on; the file ends byte for byte the server's.
     void catchesUpWithThrottledDownload() {
         REQUIRE_SOUND();
-        // At four times the speed the reader outruns a download of 500 KB/s at once.
-        Faults(R"([{"throttleBps":500000}])");
+        // At four times the speed the reader outruns a download of 150 KB/s at once, even in a slow
+        // (instrumented) build.
+        Faults(R"([{"throttleBps":150000}])");
         m_decoder->SetTempo(4.0);
         PlaybackSettings settings;
         settings.pcache = 1;
@@ -236,7 +237,7 @@ private slots:
         QSignalSpy errors(m_relay.get(), &Relay::Error);
         m_decoder->Start(kMedia, Place(m_long, 200000), settings);
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_decoder->downloader()->busy, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_decoder->downloader()->busy, 30000);
         QCOMPARE(OnDisk(), m_long);
         QTRY_VERIFY(loading.contains(QList<QVariant>{1.0, QString()}));
         QList<double> fractions;
