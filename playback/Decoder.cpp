@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include <QMetaObject>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QStorageInfo>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -19,6 +21,7 @@ extern "C" {
 #include "playback/DecoderMedia.h"
 #include "playback/Downloader.h"
 #include "playback/Player.h"
+#include "playback/PostedCall.h"
 
 namespace {
 // Frames keep their reference in the decoder, and a format change inside a stream is passed on.
@@ -29,15 +32,28 @@ constexpr int64_t kMiB = int64_t(1) << 20;
 constexpr int kAudioSeekFlags = 4; // any packet: every audio packet is a seek point
 constexpr int kLowQueue = 3; // at or below this many queued frames, pictures give way to sound
 constexpr int64_t kMicrosPerSecond = 1000000;
+constexpr int kNoSpace = 14;
+const QChar kLeftToRightMark(0x200E);
+
+Decoder::Volume VolumeOf(const QString &filePath) {
+    const QStorageInfo info(filePath);
+    return {info.isValid(), info.bytesAvailable(), info.displayName()};
+}
+
+quint32 GlobalRandom() {
+    return QRandomGenerator::global()->generate();
+}
 } // namespace
 
-Decoder::Decoder() : m_media(std::make_unique<DecoderMedia>()) {
+Decoder::Decoder()
+    : m_volumeSource(VolumeOf), m_randomSource(GlobalRandom),
+      m_media(std::make_unique<DecoderMedia>()) {
     qRegisterMetaType<WMedia *>();
     qRegisterMetaType<AVFrame *>();
     m_player = std::make_unique<Player>(this);
     m_downloader = std::make_unique<Downloader>(this, &m_file);
     moveToThread(this);
-    m_downloader->start(QThread::InheritPriority);
+    m_downloader->Launch();
     av_log_set_level(AV_LOG_QUIET);
     start(QThread::TimeCriticalPriority);
 }
@@ -54,12 +70,28 @@ void Decoder::Shutdown() {
     { std::lock_guard<std::mutex> job(m_jobLock); } // orders the last run before what follows
     m_player->Stop();
     m_player->wait();
-    m_downloader->quit();
-    m_downloader->wait();
+    m_downloader->Quit();
+}
+
+void Decoder::customEvent(QEvent *e) {
+    if (!PostedCall::Run(e))
+        QThread::customEvent(e);
 }
 
 void Decoder::SetCourseFolder(const QDir &folder) {
     m_courseFolder = folder;
+}
+
+void Decoder::SetDownloadBase(const QString &base) {
+    m_downloadBase = base;
+}
+
+void Decoder::SetVolumeSource(VolumeSource source) {
+    m_volumeSource = std::move(source);
+}
+
+void Decoder::SetRandomSource(RandomSource source) {
+    m_randomSource = std::move(source);
 }
 
 void Decoder::Start(WMedia *media, const MediaItem &item, const PlaybackSettings &settings) {
@@ -73,18 +105,21 @@ void Decoder::Start(WMedia *media, const MediaItem &item, const PlaybackSettings
             position = query.value(0).toInt();
     }
     const QDir folder = m_courseFolder;
-    QMetaObject::invokeMethod(
-        this,
-        [this, media, item, settings, folder, position] {
-            std::lock_guard<std::mutex> job(m_jobLock);
-            if (!m_quitting) {
-                m_settings = settings;
-                m_runFolder = folder;
-                START(media, position, item);
-            }
-            --m_pendingStarts;
-        },
-        Qt::QueuedConnection);
+    const QString base = m_downloadBase;
+    const VolumeSource volumes = m_volumeSource;
+    const RandomSource random = m_randomSource;
+    PostedCall::Post(this, [this, media, item, settings, folder, base, volumes, random, position] {
+        std::lock_guard<std::mutex> job(m_jobLock);
+        if (!m_quitting) {
+            m_settings = settings;
+            m_runFolder = folder;
+            m_runBase = base;
+            m_runVolumes = volumes;
+            m_runRandom = random;
+            START(media, position, item);
+        }
+        --m_pendingStarts;
+    });
 }
 
 void Decoder::Stop() {
@@ -117,6 +152,24 @@ void Decoder::SetOutputSize(int width, int height) {
     m_outputWidth = width;
     m_outputHeight = height;
     m_resizeRequest = true;
+}
+
+QList<int> Decoder::ServerList(int mask, const RandomSource &random) {
+    if (mask <= 0)
+        mask = 1;
+    QList<int> servers;
+    for (int bit = 0; bit < kServerBits; ++bit)
+        if (mask & (1 << bit))
+            servers.append(bit);
+    for (int k = servers.size() - 1; k >= 1; --k) {
+        const int j = int((uint64_t(k + 1) * random()) >> 32);
+        std::swap(servers[k], servers[j]);
+    }
+    return servers;
+}
+
+bool Decoder::MustWait(int64_t onDisk, int64_t readPosition, int64_t mediaSize) {
+    return onDisk - readPosition <= kReadAheadFloor && onDisk < mediaSize;
 }
 
 bool Decoder::KeepVideoFrame(double n, double tempo, bool preview, int queued) {
@@ -161,17 +214,18 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
 }
 
 void Decoder::Open(WMedia *media, const MediaItem &item) {
-    const bool low = item.UseLow(m_settings.vlow);
-    m_mediaSize = item.Size(low);
-    m_file.setFileName(m_runFolder.filePath(item.FileName(low)));
+    const CourseFolder::Variant variant =
+        CourseFolder::ChooseVariant(m_settings.vlow, item.lowSize);
+    m_mediaSize = CourseFolder::VariantSize(variant, item.size, item.lowSize);
+    m_file.setFileName(CourseFolder(m_runFolder.path()).MediaPath(item.id, variant));
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw EX{11, int(m_file.error())};
     const int64_t length = m_file.size();
-    m_downloader->Reset(length);
-    // Fetching the missing tail from the download servers is not wired in yet: an incomplete
-    // file plays as far as its bytes go and then waits for more.
-    if (length >= m_mediaSize || length > 0)
-        m_downloader->data = true;
+    m_downloader->Reset(length, m_mediaSize);
+    if (length >= m_mediaSize)
+        m_downloader->data = true; // complete: nothing to download
+    else
+        StartDownload(item, variant, length);
 
     while (!m_downloader->data) {
         if (m_stop || m_downloader->error != 0)
@@ -215,6 +269,21 @@ void Decoder::Open(WMedia *media, const MediaItem &item) {
     m_open = true;
     const bool video = bool(m.videoCodec);
     emit Started(media, video ? m.videoCodec->width : 0, video ? m.videoCodec->height : 0);
+}
+
+// The missing tail comes from the item's download servers, when the volume has room for it.
+void Decoder::StartDownload(const MediaItem &item, CourseFolder::Variant variant, int64_t length) {
+    const Volume volume = m_runVolumes(m_file.fileName());
+    const int64_t missing = m_mediaSize - length;
+    // A volume that cannot be asked is not taken for a full one; a failed write still ends the
+    // download with its own code.
+    if (volume.valid && volume.available - missing < 0)
+        throw EX{kNoSpace, int((missing - volume.available) / kMiB),
+                 volume.name + kLeftToRightMark};
+    m_downloader->Start(m_runBase + CourseFolder::MediaFileName(item.id, variant),
+                        ServerList(item.Servers(variant), m_runRandom));
+    if (length > 0)
+        m_downloader->data = true;
 }
 
 // The decode loop: requests, read, feed; end of stream rewinds and waits paused.
@@ -367,8 +436,7 @@ void Decoder::CleanUp() {
     m_player->Stop();
     m_downloader->stop = true;
     Downloader *downloader = m_downloader.get();
-    QMetaObject::invokeMethod(
-        downloader, [downloader] { downloader->Stop(); }, Qt::QueuedConnection);
+    PostedCall::Post(downloader, [downloader] { downloader->Stop(); });
     while (m_downloader->busy)
         msleep(kIdlePollMs);
     {
@@ -458,7 +526,7 @@ int64_t Decoder::Seek(void *opaque, int64_t offset, int whence) {
 
 int Decoder::ReadNow(uint8_t *buf, int size) {
     ThrowIfStopped();
-    if (m_downloader->offset - m_readPosition <= kReadAheadFloor) {
+    if (MustWait(m_downloader->offset, m_readPosition, m_mediaSize)) {
         WaitForData();
         if (m_seekRequest)
             return AVERROR(EAGAIN); // the loop seeks instead of waiting at a place it leaves

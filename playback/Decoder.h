@@ -23,12 +23,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QThread>
@@ -59,6 +61,16 @@ public:
     static constexpr int kResumeTailSec = 30;      // no resume this close to the end
     static constexpr int kDataPollMs = 50;         // first-data, end-of-stream and read waits
     static constexpr int kIdlePollMs = 100;        // waiting for the downloader to go idle
+    static constexpr int kServerBits = 10;         // download servers 0 to 9 in the mask
+
+    // The storage volume that holds a media file, as the free-space check needs it.
+    struct Volume {
+        bool valid = false;
+        qint64 available = 0; // bytes
+        QString name;
+    };
+    using VolumeSource = std::function<Volume(const QString &filePath)>;
+    using RandomSource = std::function<quint32()>;
 
     Decoder();
     ~Decoder() override;
@@ -67,6 +79,14 @@ public:
     // are copied now, so later changes affect only the next run.
     void Start(WMedia *media, const MediaItem &item, const PlaybackSettings &settings);
     void SetCourseFolder(const QDir &folder);
+    // Interface thread: the download base of the course's files (see DownloadAddress), copied
+    // into each run like the course folder.
+    void SetDownloadBase(const QString &base);
+    // Interface thread, before the first Start: what the free-space check asks (the file's volume
+    // by default) and what shuffles the server list (the global generator by default). Tests
+    // replace them.
+    void SetVolumeSource(VolumeSource source);
+    void SetRandomSource(RandomSource source);
 
     // Control requests (interface thread).
     void Stop();
@@ -99,6 +119,12 @@ public:
     // The video frame rule: keep the first frame after a start or seek and every frame while
     // previewing; otherwise drop when the tempo skips it or when the queue runs low on sound.
     static bool KeepVideoFrame(double n, double tempo, bool preview, int queued);
+    // The server numbers of a mask (bits 0 to 9; 0 or less counts as 1) in increasing order,
+    // shuffled by Fisher-Yates with 32-bit random numbers.
+    static QList<int> ServerList(int mask, const RandomSource &random);
+    // Read waits for data when 128 KiB or less are on disk beyond the read position, unless the
+    // whole file is there: then there is nothing to wait for.
+    static bool MustWait(int64_t onDisk, int64_t readPosition, int64_t mediaSize);
     // The output format rule of the audio graph; returns FFmpeg's sample format name.
     static QString ChooseFormat(QAudioFormat &format, const PlaybackSettings &settings,
                                 int decoderChannels);
@@ -115,9 +141,13 @@ signals:
     void Paint(AVFrame *frame);
     void Error(int code, int sub = 0, QString const &text = QString());
 
+protected:
+    void customEvent(QEvent *e) override; // runs the calls posted to this thread
+
 private:
     void START(WMedia *media, int position, const MediaItem &item);
     void Open(WMedia *media, const MediaItem &item);
+    void StartDownload(const MediaItem &item, CourseFolder::Variant variant, int64_t length);
     void Loop();
     void Requests();
     void SeekNow();
@@ -164,12 +194,18 @@ private:
 
     // interface thread only; copied into each posted run
     QDir m_courseFolder;
+    QString m_downloadBase;
+    VolumeSource m_volumeSource;
+    RandomSource m_randomSource;
 
     std::mutex m_jobLock; // held by each posted run; taken once by Shutdown
 
     // decoder thread only
     PlaybackSettings m_settings;
     QDir m_runFolder;
+    QString m_runBase;
+    VolumeSource m_runVolumes;
+    RandomSource m_runRandom;
     QFile m_file; // shared with the downloader under its file lock
     int64_t m_readPosition = 0;
     double m_videoFrames = 0; // video frames decoded since the start or last seek

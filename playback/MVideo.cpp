@@ -6,6 +6,10 @@ extern "C" {
 
 MVideo::~MVideo() = default;
 
-void MVideo::FrameFree::operator()(AVFrame *frame) const { av_frame_free(&frame); }
+void MVideo::FrameFree::operator()(AVFrame *frame) const {
+    av_frame_free(&frame);
+}
 
-void MVideo::Drop(AVFrame *frame) { av_frame_free(&frame); }
+void MVideo::Drop(AVFrame *frame) {
+    av_frame_free(&frame);
+}

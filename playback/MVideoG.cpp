@@ -109,7 +109,9 @@ void MVideoG::initializeGL() {
     glClearColor(0, 0, 0, 0);
 }
 
-void MVideoG::resizeGL(int w, int h) { glViewport(0, 0, w, h ? h : 1); }
+void MVideoG::resizeGL(int w, int h) {
+    glViewport(0, 0, w, h ? h : 1);
+}
 
 void MVideoG::paintGL() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -123,8 +125,8 @@ void MVideoG::paintGL() {
         glActiveTexture(GL_TEXTURE0 + plane);
         glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, m_frame->linesize[plane]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, widths[plane], heights[plane], 0,
-                     GL_LUMINANCE, GL_UNSIGNED_BYTE, m_frame->data[plane]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, widths[plane], heights[plane], 0, GL_LUMINANCE,
+                     GL_UNSIGNED_BYTE, m_frame->data[plane]);
     }
     // Leave the unpack state as Qt expects it in this context.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

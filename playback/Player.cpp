@@ -11,6 +11,7 @@ extern "C" {
 
 #include "playback/Decoder.h"
 #include "playback/FFmpegPtr.h"
+#include "playback/ThreadOrder.h"
 
 Player::Player(Decoder *decoder) : m_decoder(decoder) {
     moveToThread(this);
@@ -116,6 +117,11 @@ AVFrame *Player::Take() {
 }
 
 void Player::run() {
+    Play();
+    std::lock_guard<std::mutex> lock(m_mutex); // every way out of the loop, paired with ~Player
+}
+
+void Player::Play() {
     m_preview = false;
     m_written = 0;
     const int frameBytes = m_format.bytesPerFrame();
@@ -142,7 +148,8 @@ void Player::run() {
         if (!frame)
             continue;
         if (frame->width != 0) {
-            // The receiver owns the frame from here on.
+            // The receiver owns the frame from here on (and acquires it, see ThreadOrder).
+            ThreadOrder::Release(frame);
             emit m_decoder->Paint(frame);
             m_preview = false;
         } else if (m_preview) {
@@ -152,7 +159,6 @@ void Player::run() {
         }
     }
     output.stop();
-    std::lock_guard<std::mutex> lock(m_mutex); // the loop's last step, paired with ~Player
 }
 
 // Appends the frame's samples to the FIFO and writes every whole period to the device. A frame

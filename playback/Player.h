@@ -58,6 +58,7 @@ protected:
     void run() override;
 
 private:
+    void Play(); // the loop of run(): opens the device and plays the queue until stopped
     AVFrame *Take();
     bool WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVFifo *fifo,
                     QByteArray &chunk);

@@ -5,6 +5,7 @@
 #include "playback/MImage.h"
 #include "playback/MVideoC.h"
 #include "playback/MVideoG.h"
+#include "playback/ThreadOrder.h"
 #include "player/BButton.h"
 #include "player/MLoad.h"
 #include "player/WFoot.h"
@@ -17,7 +18,9 @@ constexpr int kIdleTicksToHide = 3;
 constexpr int kSideMarginPx = 48; // the floating sidebar button's distance from the corner
 
 // a / b rounded to nearest, halves away from zero, for non-negative a and positive b.
-int RoundedRatio(qint64 a, qint64 b) { return int((2 * a + b) / (2 * b)); }
+int RoundedRatio(qint64 a, qint64 b) {
+    return int((2 * a + b) / (2 * b));
+}
 } // namespace
 
 WMain::WMain(QWidget *parent)
@@ -58,14 +61,16 @@ void WMain::Init() {
 
 QList<QWidget *> WMain::Screens() const {
     QList<QWidget *> screens;
-    for (QWidget *w : {static_cast<QWidget *>(m_load), m_exam, m_text,
-                       static_cast<QWidget *>(m_image), m_error})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_load), m_exam, m_text, static_cast<QWidget *>(m_image), m_error})
         if (w)
             screens << w;
     return screens;
 }
 
-QWidget *WMain::SurfaceWidget() const { return dynamic_cast<QWidget *>(m_surface); }
+QWidget *WMain::SurfaceWidget() const {
+    return dynamic_cast<QWidget *>(m_surface);
+}
 
 void WMain::HideAll() {
     m_started = false;
@@ -99,6 +104,7 @@ void WMain::Controls(bool active) {
 }
 
 void WMain::Paint(AVFrame *frame) {
+    ThreadOrder::Acquire(frame); // handed over by the audio output thread
     if (m_surface)
         m_surface->Paint(frame);
     else
@@ -120,8 +126,7 @@ void WMain::Loading(double fraction, QString const &text) {
 }
 
 bool WMain::BuildSurface(bool gpu, bool hwd, int quality) {
-    if (m_surface && m_hasSurfaceSettings && gpu == m_gpu && hwd == m_hwd &&
-        quality == m_quality)
+    if (m_surface && m_hasSurfaceSettings && gpu == m_gpu && hwd == m_hwd && quality == m_quality)
         return false;
     delete m_surface;
     QWidget *widget = nullptr;

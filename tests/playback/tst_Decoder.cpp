@@ -17,6 +17,15 @@ extern "C" {
 #include "playback/Decoder.h"
 #include "playback/Downloader.h"
 #include "playback/Player.h"
+#include "playback/PostedCall.h"
+#include "playback/ThreadOrder.h"
+
+// QSKIP returns only from the function it is written in, so the check is a macro.
+#define REQUIRE_SOUND()                                                                            \
+    do {                                                                                           \
+        if (!m_sound)                                                                              \
+            QSKIP("no audio output device: the PulseAudio null sink is not running");              \
+    } while (false)
 
 // QSignalSpy records on the emitting thread; the decoder's signals are relayed to the test
 // thread first, queued, as the interface receives them.
@@ -60,6 +69,7 @@ struct Paints : QObject {
     QList<QSize> sizes;
     QList<int> formats;
     void Take(AVFrame *frame) {
+        ThreadOrder::Acquire(frame);
         sizes.append(QSize(frame->width, frame->height));
         formats.append(frame->format);
         av_frame_free(&frame);
@@ -116,7 +126,8 @@ class tst_Decoder : public QObject {
         if (!in.open(QIODevice::ReadOnly))
             return item;
         const QByteArray bytes = in.readAll();
-        QFile out(m_folder->filePath(item.FileName(false)));
+        QFile out(m_folder->filePath(
+            CourseFolder::MediaFileName(item.id, CourseFolder::Variant::Normal)));
         out.open(QIODevice::WriteOnly);
         out.write(keep < 0 ? bytes : bytes.left(int(keep)));
         item.size = declared >= 0 ? declared : bytes.size();
@@ -143,11 +154,6 @@ class tst_Decoder : public QObject {
             if (args.at(1).toBool())
                 out.append(args.at(0).toInt());
         return out;
-    }
-
-    void RequireSound() {
-        if (!m_sound)
-            QSKIP("no audio output device: the PulseAudio null sink is not running");
     }
 
 private slots:
@@ -213,7 +219,7 @@ private slots:
     // A whole run: Playing(-1), Started with the picture size, each second once, Playing(-2)
     // after the queue drained, then the rewind to 0 reported as a seek while paused.
     void signalSequence() {
-        RequireSound();
+        REQUIRE_SOUND();
         QSignalSpy playing(m_relay.get(), &Relay::Playing);
         QSignalSpy started(m_relay.get(), &Relay::Started);
         QSignalSpy loading(m_relay.get(), &Relay::Loading);
@@ -243,7 +249,7 @@ private slots:
     }
 
     void audioOnly() {
-        RequireSound();
+        REQUIRE_SOUND();
         QSignalSpy started(m_relay.get(), &Relay::Started);
         QSignalSpy playing(m_relay.get(), &Relay::Playing);
         m_decoder->Start(kMedia, Place("a2"), PlaybackSettings());
@@ -269,7 +275,7 @@ private slots:
         QTest::newRow("1440x1080") << "v1440" << QSize(960, 720);
     }
     void rasterResize() {
-        RequireSound();
+        REQUIRE_SOUND();
         QFETCH(QString, clip);
         QFETCH(QSize, fitted);
         QSignalSpy started(m_relay.get(), &Relay::Started);
@@ -286,7 +292,7 @@ private slots:
 
     // The OpenGL path passes the decoder's planar 4:2:0 frames at the stream's size.
     void gpuFrames() {
-        RequireSound();
+        REQUIRE_SOUND();
         PlaybackSettings settings;
         settings.vgpu = true;
         m_decoder->Start(kMedia, Place("v1440"), settings);
@@ -308,7 +314,7 @@ private slots:
         QTest::newRow("long forward jump, 11 -> 9") << 11 << 16 << 9;
     }
     void seekModes() {
-        RequireSound();
+        REQUIRE_SOUND();
         QFETCH(int, target);
         QFETCH(int, mode);
         QSignalSpy started(m_relay.get(), &Relay::Started);
@@ -328,7 +334,7 @@ private slots:
     // A partly downloaded file: seeks inside the part on disk are carried out, a target beyond
     // it only stored; once the rest has arrived the same target is accepted.
     void seekAgainstDownload() {
-        RequireSound();
+        REQUIRE_SOUND();
         const QByteArray whole = Whole("v40");
         const qint64 keep = whole.size() * 2 / 5;
         QSignalSpy started(m_relay.get(), &Relay::Started);
@@ -352,7 +358,7 @@ private slots:
 
         Downloader *d = m_decoder->downloader();
         const QByteArray rest = whole.mid(int(keep));
-        QMetaObject::invokeMethod(d, [d, rest] { d->Write(rest); });
+        PostedCall::Post(d, [d, rest] { d->Write(rest); });
         QTRY_COMPARE(downloading.last().at(0).toInt(), m_decoder->Duration());
         m_decoder->Jump(onDisk + 5, 1);
         QTRY_COMPARE(SeekedAt(playing).size(), 3);
@@ -367,7 +373,7 @@ private slots:
         QTest::newRow("stopped while waiting") << false;
     }
     void readWaitsForData() {
-        RequireSound();
+        REQUIRE_SOUND();
         QFETCH(bool, arrive);
         const QByteArray whole = Whole("v320");
         QSignalSpy started(m_relay.get(), &Relay::Started);
@@ -380,7 +386,7 @@ private slots:
         if (arrive) {
             Downloader *d = m_decoder->downloader();
             const QByteArray rest = whole.mid(60000);
-            QMetaObject::invokeMethod(d, [d, rest] { d->Write(rest); });
+            PostedCall::Post(d, [d, rest] { d->Write(rest); });
             QTRY_COMPARE(started.count(), 1);
             QVERIFY(loading.contains(QList<QVariant>{1.0, QString()}));
         } else {
@@ -393,7 +399,7 @@ private slots:
 
     // A stop while the decoder is blocked in a full queue of a paused player ends the run quietly.
     void stopWhilePaused() {
-        RequireSound();
+        REQUIRE_SOUND();
         QSignalSpy started(m_relay.get(), &Relay::Started);
         QSignalSpy errors(m_relay.get(), &Relay::Error);
         m_decoder->Start(kMedia, Place("v320"), PlaybackSettings());
@@ -420,7 +426,7 @@ private slots:
         QTest::newRow("video 2.0x") << "v320" << 2.0;
     }
     void tempo() {
-        RequireSound();
+        REQUIRE_SOUND();
         QFETCH(QString, clip);
         QFETCH(double, tempo);
         QSignalSpy started(m_relay.get(), &Relay::Started);
@@ -455,7 +461,7 @@ private slots:
         QTest::newRow("half, amplified 3") << 0.5 << 3;
     }
     void volume() {
-        RequireSound();
+        REQUIRE_SOUND();
         QFETCH(double, gain);
         QFETCH(int, aamp);
         const QString sink =
@@ -515,11 +521,12 @@ private slots:
         QTest::newRow("wrong magic") << magic << 602;
     }
     void corruptFile() {
-        RequireSound();
+        REQUIRE_SOUND();
         QFETCH(QByteArray, bytes);
         QFETCH(int, code);
         MediaItem item = Place("v320");
-        QFile file(m_folder->filePath(item.FileName(false)));
+        QFile file(m_folder->filePath(
+            CourseFolder::MediaFileName(item.id, CourseFolder::Variant::Normal)));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         file.close();

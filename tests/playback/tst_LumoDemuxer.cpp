@@ -14,11 +14,34 @@ extern "C" {
 namespace {
 
 // 2 s of 22.05 kHz mono AAC and 64x48 H.264 at 10 frames/s with a key frame every 5 frames.
-const QStringList kMakeMp4 = {
-    "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=2",
-    "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-c:a", "aac", "-b:a", "32k",
-    "-c:v", "libx264", "-preset", "ultrafast", "-g", "5", "-keyint_min", "5", "-sc_threshold",
-    "0", "-pix_fmt", "yuv420p", "-shortest"};
+const QStringList kMakeMp4 = {"-v",
+                              "error",
+                              "-y",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "sine=frequency=440:sample_rate=22050:duration=2",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "testsrc=size=64x48:rate=10:duration=2",
+                              "-c:a",
+                              "aac",
+                              "-b:a",
+                              "32k",
+                              "-c:v",
+                              "libx264",
+                              "-preset",
+                              "ultrafast",
+                              "-g",
+                              "5",
+                              "-keyint_min",
+                              "5",
+                              "-sc_threshold",
+                              "0",
+                              "-pix_fmt",
+                              "yuv420p",
+                              "-shortest"};
 
 // A file behind AVIO callbacks, with only its first `available` bytes there yet; reads beyond
 // them fail with EAGAIN as the playback source does while it waits.
@@ -64,8 +87,8 @@ constexpr int kIoBufferBytes = 0x20000;
 
 IoPtr MakeIo(FileIo &fio) {
     auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBufferBytes));
-    return IoPtr(avio_alloc_context(buffer, kIoBufferBytes, 0, &fio, &FileIo::Read, nullptr,
-                                    &FileIo::Seek));
+    return IoPtr(
+        avio_alloc_context(buffer, kIoBufferBytes, 0, &fio, &FileIo::Read, nullptr, &FileIo::Seek));
 }
 
 CodecPtr OpenDecoder(const AVCodecParameters *par) {
@@ -117,8 +140,8 @@ void tst_LumoDemuxer::initTestCase() {
     m_packed = m_dir.filePath("in.lumo");
     QByteArray err;
     QCOMPARE(TestSupport::Run(ffmpeg, kMakeMp4 + QStringList{m_mp4}, nullptr, &err), 0);
-    QCOMPARE(TestSupport::Run(TestSupport::ToolsDir() + "/lumo", {"pack", m_mp4, m_packed},
-                              nullptr, &err),
+    QCOMPARE(TestSupport::Run(TestSupport::ToolsDir() + "/lumo", {"pack", m_mp4, m_packed}, nullptr,
+                              &err),
              0);
 }
 

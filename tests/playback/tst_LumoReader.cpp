@@ -292,8 +292,8 @@ void tst_LumoReader::rejected_data() {
     QByteArray magic = good;
     magic[3] = 'x';
     QTest::newRow("magic") << magic << true << lumo::kErrorInvalid << "mp4s";
-    QTest::newRow("short, other kind") << QByteArray("RIFF") << true << lumo::kErrorInvalid
-                                       << "mp4s";
+    QTest::newRow("short, other kind")
+        << QByteArray("RIFF") << true << lumo::kErrorInvalid << "mp4s";
     QTest::newRow("empty") << QByteArray() << true << lumo::kErrorExit << "header";
     QTest::newRow("ends in header") << good.left(20) << true << lumo::kErrorExit << "offset";
     QTest::newRow("ends in index")

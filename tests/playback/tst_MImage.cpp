@@ -38,8 +38,9 @@ private slots:
                               << QRect(-16, -200, 1016, 1032);
         QTest::newRow("tall") << QSize(600, 1000) << QRect(100, 300, 400, 400)
                               << QRect(-216, 0, 1016, 1032);
-        QTest::newRow("smallest area") << QSize(250, 197) << QRect(59, 32, 132, 132)
-                                       << QRect(-4, -26, 254, 258); // (197 - 250) / 2 truncates to -26
+        QTest::newRow("smallest area")
+            << QSize(250, 197) << QRect(59, 32, 132, 132)
+            << QRect(-4, -26, 254, 258); // (197 - 250) / 2 truncates to -26
     }
     void geometry() {
         QFETCH(QSize, size);

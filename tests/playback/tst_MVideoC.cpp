@@ -58,8 +58,10 @@ private slots:
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
                 if (image.pixel(x, y) != Quadrant(x, y))
-                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(
-                        image.pixel(x, y), 8, 16)));
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(image.pixel(x, y), 8, 16)));
     }
 
     void scalesIntoItsRectangle() {

@@ -19,7 +19,9 @@ extern "C" {
 // Mesa's software driver keeps two small blocks per drawing shader (a plain QOpenGLWidget that
 // draws one quad shows the same). The driver is unloaded before the leak check, which then
 // cannot name it; PinDriver keeps it loaded so this suppression can.
-extern "C" char const *__lsan_default_suppressions() { return "leak:_dri.so\n"; }
+extern "C" char const *__lsan_default_suppressions() {
+    return "leak:_dri.so\n";
+}
 
 namespace {
 void PinDriver() {

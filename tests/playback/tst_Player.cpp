@@ -15,6 +15,7 @@ extern "C" {
 #include "common/TestSupport.h"
 #include "playback/Decoder.h"
 #include "playback/Player.h"
+#include "playback/ThreadOrder.h"
 
 // QSignalSpy records on the emitting thread; the decoder's signals are relayed to the test
 // thread first, queued, as the interface receives them.
@@ -169,6 +170,7 @@ private slots:
         QTRY_COMPARE(paints.count(), 1);
         AVFrame *painted = paints.at(0).at(0).value<AVFrame *>();
         QCOMPARE(painted, picture);
+        ThreadOrder::Acquire(painted);
         av_frame_free(&painted); // the receiver owns it
         QTRY_VERIFY(!m_player->Previewing());
         QTest::qWait(50);

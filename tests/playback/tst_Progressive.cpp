@@ -1,0 +1,365 @@
+// ctest: labels threads
+// ctest: timeout 300
+// Playing an item while its file downloads: the decoder with its downloader against the local
+// course service (faults and throttling), sound going to the PulseAudio null sink.
+#include <QAudioDeviceInfo>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "common/TestSupport.h"
+#include "downloads/DownloadAddress.h"
+#include "playback/Decoder.h"
+#include "playback/Downloader.h"
+#include "playback/Player.h"
+#include "playback/ThreadOrder.h"
+#include "tools/ServiceProcess.h"
+
+// QSKIP returns only from the function it is written in, so the check is a macro.
+#define REQUIRE_SOUND()                                                                            \
+    do {                                                                                           \
+        if (!m_sound)                                                                              \
+            QSKIP("no audio output device: the PulseAudio null sink is not running");              \
+    } while (false)
+
+// QSignalSpy records on the emitting thread; the decoder's signals are relayed to the test
+// thread first, queued, as the interface receives them.
+class Relay : public QObject {
+    Q_OBJECT
+public:
+    explicit Relay(Decoder *d) {
+        connect(d, &Decoder::Started, this, &Relay::Started, Qt::QueuedConnection);
+        connect(d, &Decoder::Downloading, this, &Relay::Downloading, Qt::QueuedConnection);
+        connect(d, qOverload<double, const QString &>(&Decoder::Loading), this, &Relay::Loading,
+                Qt::QueuedConnection);
+        connect(d, qOverload<int, bool>(&Decoder::Playing), this, &Relay::Playing,
+                Qt::QueuedConnection);
+        connect(d, qOverload<int, int, const QString &>(&Decoder::Error), this, &Relay::Error,
+                Qt::QueuedConnection);
+        connect(d, &Decoder::Paint, this, [](AVFrame *frame) {
+            ThreadOrder::Acquire(frame);
+            av_frame_free(&frame);
+        });
+    }
+signals:
+    void Started(WMedia *media, int width, int height);
+    void Downloading(int t);
+    void Loading(double progress, const QString &text);
+    void Playing(int position, bool seeked);
+    void Error(int code, int sub, const QString &text);
+};
+
+namespace {
+
+WMedia *const kMedia = reinterpret_cast<WMedia *>(quintptr(0x5eed)); // never dereferenced
+const QByteArray kLid = QByteArray::fromHex("0a0b");
+const QByteArray kCid = QByteArray::fromHex("0c0d");
+const QByteArray kId = QByteArray::fromHex("5f01ab00112233445566778a");
+constexpr qint64 kMiB = 1 << 20;
+
+QList<int> Positions(const QSignalSpy &spy) {
+    QList<int> out;
+    for (const QList<QVariant> &args : spy)
+        out.append(args.at(0).toInt());
+    return out;
+}
+
+} // namespace
+
+class tst_Progressive : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_clips;
+    QByteArray m_short; // 4 s, about 140 KB
+    QByteArray m_long;  // 8 s, about 1.4 MB
+    std::unique_ptr<ServiceProcess> m_service;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Decoder> m_decoder;
+    std::unique_ptr<Relay> m_relay;
+    bool m_sound = false;
+
+    QByteArray Make(const QString &name, const QStringList &video, int seconds) {
+        const QString mp4 = m_clips.filePath(name + ".mp4");
+        const QString lumo = m_clips.filePath(name + ".lumo");
+        QStringList args{"-v",
+                         "error",
+                         "-y",
+                         "-f",
+                         "lavfi",
+                         "-i",
+                         video.first(),
+                         "-f",
+                         "lavfi",
+                         "-i",
+                         "sine=frequency=440:sample_rate=48000",
+                         "-t",
+                         QString::number(seconds),
+                         "-pix_fmt",
+                         "yuv420p",
+                         "-c:v",
+                         "libx264",
+                         "-preset",
+                         "ultrafast"};
+        args << video.mid(1) << "-c:a"
+             << "aac" << mp4;
+        if (TestSupport::Run("ffmpeg", args) != 0 ||
+            TestSupport::Run(TestSupport::ToolsDir() + "/lumo", {"pack", mp4, lumo}) != 0)
+            return {};
+        QFile f(lumo);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    QString FilePath() const {
+        return m_folder->filePath(CourseFolder::MediaFileName(kId, CourseFolder::Variant::Normal));
+    }
+    QString LogPath() const {
+        return "/" + DownloadAddress::CoursePath(kLid, kCid) + "/" +
+               CourseFolder::MediaFileName(kId, CourseFolder::Variant::Normal);
+    }
+    QByteArray OnDisk() const {
+        QFile f(FilePath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    // Serves the clip, keeps its first `keep` bytes in the course folder, and gives the run's
+    // item (servers mask 1 unless told).
+    MediaItem Place(const QByteArray &clip, qint64 keep, int mask = 1) {
+        QFile in(m_service->ContentFile(kLid.toHex(), kCid.toHex(),
+                                        CourseFolder::MediaFileName(kId, {})));
+        QDir().mkpath(QFileInfo(in).absolutePath());
+        in.open(QIODevice::WriteOnly);
+        in.write(clip);
+        in.close();
+        QFile out(FilePath());
+        out.open(QIODevice::WriteOnly);
+        out.write(clip.left(int(keep)));
+        MediaItem item;
+        item.id = kId;
+        item.size = clip.size();
+        item.servers = mask;
+        return item;
+    }
+    void Faults(const QByteArray &json) {
+        QCOMPARE(m_service->Control(R"({"faults":)" + json + "}"), 200);
+    }
+    bool WaitEnded() {
+        QElapsedTimer t;
+        t.start();
+        while ((m_decoder->PendingStarts() > 0 || m_decoder->downloader()->busy) &&
+               t.elapsed() < 10000)
+            QTest::qWait(20);
+        return m_decoder->PendingStarts() == 0 && !m_decoder->downloader()->busy;
+    }
+
+private slots:
+    void initTestCase() {
+        m_sound = !QAudioDeviceInfo::defaultOutputDevice().isNull();
+        m_short = Make("short", {"testsrc=size=320x240:rate=30", "-g", "15"}, 4);
+        m_long = Make("long", {"testsrc2=size=320x240:rate=30", "-crf", "14", "-g", "30"}, 8);
+        QVERIFY(m_short.size() > 100000 && m_long.size() > 600000);
+    }
+
+    void init() {
+        m_service = std::make_unique<ServiceProcess>();
+        QVERIFY(m_service->Start({{"servers", QJsonArray{0, 1, 2, 3, 4, 5}}}));
+        m_folder = std::make_unique<QTemporaryDir>(TestSupport::TempRoot() + "/course-XXXXXX");
+        m_decoder = std::make_unique<Decoder>();
+        m_relay = std::make_unique<Relay>(m_decoder.get());
+        m_decoder->SetCourseFolder(QDir(m_folder->path()));
+        const QString suffix =
+            QStringLiteral(":%1").arg(m_service->Ready().value("downloadPort").toInt());
+        m_decoder->SetDownloadBase(DownloadAddress::PlaybackBase(kLid, kCid, suffix));
+        m_decoder->SetOutputSize(640, 360);
+        Downloader::Timing fast;
+        fast.pauseStepMs = 1;
+        fast.timeoutUnitMs = 500;
+        fast.timeoutCapMs = 1000;
+        m_decoder->downloader()->SetTiming(fast);
+    }
+
+    void cleanup() {
+        m_decoder.reset();
+        m_relay.reset();
+        QCoreApplication::sendPostedEvents(); // paints still queued to the test are freed
+        m_folder.reset();
+        m_service.reset();
+    }
+
+    // An empty file: the run reports itself starting, waits with Loading(0.0) and no text until
+    // the first chunk is on disk, starts, and plays on while the rest arrives.
+    void emptyFilePlaysAfterFirstChunk() {
+        REQUIRE_SOUND();
+        // The demuxer's first read waits for the cache (1 MiB); the rest arrives while playing.
+        Faults(R"([{"delayMs":400,"throttleBps":300000}])");
+        PlaybackSettings settings;
+        settings.pcache = 1;
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy loading(m_relay.get(), &Relay::Loading);
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy downloading(m_relay.get(), &Relay::Downloading);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_decoder->Start(kMedia, Place(m_long, 0), settings);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        QCOMPARE(playing.at(0), (QList<QVariant>{-1, false}));
+        QVERIFY(loading.count() >= 3); // the 400 ms before the first byte, every 50 ms
+        for (const QList<QVariant> &l : loading.mid(0, 3))
+            QCOMPARE(l, (QList<QVariant>{0.0, QString()}));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_decoder->downloader()->busy, 10000);
+        QCOMPARE(OnDisk(), m_long);
+        QTRY_COMPARE(downloading.last().at(0).toInt(), m_decoder->Duration());
+        QVERIFY(downloading.count() >= 2); // it grew while playing
+        for (int i = 1; i < downloading.count(); ++i)
+            QVERIFY(downloading.at(i).at(0).toInt() > downloading.at(i - 1).at(0).toInt());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(2), 5000); // and plays on
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // Reading catches up with a throttled download: it waits, reporting a growing fraction of
+    // the cache, then 1.0, and playback goes on; the file ends byte for byte the server's.
+    void catchesUpWithThrottledDownload() {
+        REQUIRE_SOUND();
+        // At four times the speed the reader outruns a download of 150 KB/s at once, even in a slow
+        // (instrumented) build.
+        Faults(R"([{"throttleBps":150000}])");
+        m_decoder->SetTempo(4.0);
+        PlaybackSettings settings;
+        settings.pcache = 1;
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy loading(m_relay.get(), &Relay::Loading);
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_decoder->Start(kMedia, Place(m_long, 200000), settings);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_decoder->downloader()->busy, 30000);
+        QCOMPARE(OnDisk(), m_long);
+        QTRY_VERIFY(loading.contains(QList<QVariant>{1.0, QString()}));
+        QList<double> fractions;
+        for (const QList<QVariant> &l : loading)
+            fractions.append(l.at(0).toDouble());
+        const int end = fractions.indexOf(1.0);
+        QVERIFY2(end >= 3, "the reader waited for the cache");
+        for (int i = 1; i < end; ++i)
+            QVERIFY(fractions.at(i) >= fractions.at(i - 1));
+        QVERIFY(fractions.at(end - 1) > 0.0 && fractions.at(end - 1) < 1.0);
+        const int before = Positions(playing).last();
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).last() > before, 5000); // plays on
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // A seek requested while the reader waits ends the wait (the demuxer gets EAGAIN) and is
+    // carried out; one beyond the time on disk is not.
+    void seekWhileReadWaits() {
+        REQUIRE_SOUND();
+        Faults(R"([{"status":404}])"); // nothing more arrives
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy loading(m_relay.get(), &Relay::Loading);
+        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_decoder->Start(kMedia, Place(m_long, 300000), PlaybackSettings());
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(loading.count() >= 3, 10000); // the reader waits
+        m_decoder->Jump(7, 0);
+        QVERIFY(!m_decoder->SeekPending()); // beyond what is on disk
+        const int waited = loading.count();
+        QTRY_VERIFY(loading.count() > waited + 2); // still waiting
+        m_decoder->Jump(0, 0);
+        QTRY_VERIFY(playing.contains(QList<QVariant>{0, true}));
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // Servers 0 and 2 shuffled to the order 2, 0: hosts 4, 0, 5, 1 in turn.
+    void hostOrder() {
+        REQUIRE_SOUND();
+        Faults(R"([{"status":404,"times":4}])");
+        m_decoder->SetRandomSource([] { return 0u; });
+        QSignalSpy started(m_relay.get(), &Relay::Started);
+        m_decoder->Start(kMedia, Place(m_short, 0, 0b101), PlaybackSettings());
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_decoder->downloader()->busy, 10000);
+        QMap<int, int> hosts; // by attempt
+        for (const QJsonObject &e : m_service->LogFor(LogPath()))
+            hosts.insert(QUrlQuery(e.value("query").toString()).queryItemValue("r").toInt(),
+                         e.value("serverNumber").toInt());
+        QCOMPARE(hosts.values().mid(0, 5), (QList<int>{4, 0, 5, 1, 4}));
+        QCOMPARE(OnDisk(), m_short);
+    }
+
+    // A stop while waiting for the first bytes, in a retry pause or during a transfer ends the
+    // run without an error, with the downloader idle and every byte so far kept.
+    void stopKeepsBytes_data() {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<int>("pauseStepMs");
+        QTest::newRow("waiting for the first bytes")
+            << QByteArray(R"([{"delayMs":20000}])") << 0 << 1;
+        QTest::newRow("retry pause") << QByteArray(R"([{"status":404}])") << 200000 << 1000;
+        QTest::newRow("transfer") << QByteArray(R"([{"throttleBps":50000}])") << 200000 << 1;
+    }
+    void stopKeepsBytes() {
+        REQUIRE_SOUND();
+        QFETCH(QByteArray, faults);
+        QFETCH(int, keep);
+        QFETCH(int, pauseStepMs);
+        Downloader::Timing timing;
+        timing.pauseStepMs = pauseStepMs;
+        m_decoder->downloader()->SetTiming(timing);
+        Faults(faults);
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_decoder->Start(kMedia, Place(m_long, keep), PlaybackSettings());
+        QTRY_VERIFY(m_decoder->downloader()->attempts >= 1);
+        QTest::qWait(300);
+        m_decoder->Stop();
+        QVERIFY(WaitEnded());
+        QTest::qWait(100);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(!m_decoder->downloader()->busy);
+        const QByteArray kept = OnDisk();
+        QVERIFY(kept.size() >= keep && kept.size() < m_long.size());
+        QCOMPARE(kept, m_long.left(kept.size()));
+    }
+
+    // Not enough room on the file's volume for what is missing: code 14 with the shortage in
+    // whole MiB and the volume's name; nothing is asked from the servers.
+    void notEnoughSpace_data() {
+        QTest::addColumn<qint64>("available");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("mib");
+        QTest::newRow("1.5 MiB short") << 3 * kMiB / 2 << 14 << 1;
+        QTest::newRow("half a MiB short") << 5 * kMiB / 2 << 14 << 0;
+        QTest::newRow("just enough") << 3 * kMiB << 0 << 0;
+    }
+    void notEnoughSpace() {
+        QFETCH(qint64, available);
+        QFETCH(int, code);
+        QFETCH(int, mib);
+        m_decoder->SetVolumeSource([available](const QString &) {
+            return Decoder::Volume{true, available, QStringLiteral("Course disk")};
+        });
+        Faults(R"([{"delayMs":20000}])");
+        MediaItem item = Place(m_short, 0);
+        item.size = 3 * kMiB; // as the course document declares it
+        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        m_decoder->Start(kMedia, item, PlaybackSettings());
+        if (code == 0) {
+            QTRY_VERIFY(m_decoder->downloader()->attempts >= 1);
+            m_decoder->Stop();
+            QVERIFY(WaitEnded());
+            QCOMPARE(errors.count(), 0);
+            return;
+        }
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0), (QList<QVariant>{code, mib, QStringLiteral("Course disk\u200E")}));
+        QCOMPARE(m_decoder->downloader()->attempts.load(), 0);
+        QVERIFY(WaitEnded());
+    }
+};
+
+KORVANE_TEST_MAIN(tst_Progressive)
+#include "tst_Progressive.moc"
