@@ -127,7 +127,8 @@ class tst_Win : public QObject {
         if (!in.open(QIODevice::ReadOnly))
             return item;
         QByteArray const bytes = in.readAll();
-        QFile out(m_folder->filePath(item.FileName(false)));
+        QFile out(m_folder->filePath(
+            CourseFolder::MediaFileName(item.id, CourseFolder::Variant::Normal)));
         out.open(QIODevice::WriteOnly);
         out.write(keep < 0 ? bytes : bytes.left(int(keep)));
         item.size = bytes.size();
