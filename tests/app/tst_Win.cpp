@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "common/FakeScreenSaver.h"
+#include "common/TestMedia.h"
 #include "common/TestSupport.h"
 #include "app/Configs.h"
 #include "app/Icon.h"
@@ -92,31 +93,11 @@ class tst_Win : public QObject {
     }
 
     bool MakeClip(QString const &name, QString const &video, int seconds) {
-        QString const mp4 = m_clips.filePath(name + ".mp4");
-        QStringList args{"-v", "error", "-y"};
-        if (!video.isEmpty())
-            args << "-f"
-                 << "lavfi"
-                 << "-i" << video;
-        args << "-f"
-             << "lavfi"
-             << "-i"
-             << "sine=frequency=440:sample_rate=48000"
-             << "-t" << QString::number(seconds);
-        if (!video.isEmpty())
-            args << "-pix_fmt"
-                 << "yuv420p"
-                 << "-c:v"
-                 << "libx264"
-                 << "-preset"
-                 << "ultrafast"
-                 << "-g"
-                 << "30";
-        args << "-c:a"
-             << "aac" << mp4;
-        return TestSupport::Run("ffmpeg", args) == 0 &&
-               TestSupport::Run(TestSupport::ToolsDir() + "/lumo",
-                                {"pack", mp4, m_clips.filePath(name + ".lumo")}) == 0;
+        TestMedia::ClipSpec spec;
+        spec.video = video;
+        spec.seconds = seconds;
+        spec.gop = video.isEmpty() ? 0 : 30;
+        return !TestMedia::MakeClip(QDir(m_clips.path()), name, spec).isEmpty();
     }
 
     // Puts a clip into the course folder; keep < 0 keeps the whole file.

@@ -13,6 +13,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "common/DecoderRelay.h"
+#include "common/TestMedia.h"
 #include "common/TestSupport.h"
 #include "playback/Decoder.h"
 #include "playback/Downloader.h"
@@ -27,30 +29,6 @@ extern "C" {
             QSKIP("no audio output device: the PulseAudio null sink is not running");              \
     } while (false)
 
-// QSignalSpy records on the emitting thread; the decoder's signals are relayed to the test
-// thread first, queued, as the interface receives them.
-class Relay : public QObject {
-    Q_OBJECT
-public:
-    explicit Relay(Decoder *d) {
-        connect(d, &Decoder::Started, this, &Relay::Started, Qt::QueuedConnection);
-        connect(d, &Decoder::Downloading, this, &Relay::Downloading, Qt::QueuedConnection);
-        connect(d, qOverload<double, const QString &>(&Decoder::Loading), this, &Relay::Loading,
-                Qt::QueuedConnection);
-        connect(d, qOverload<int, bool>(&Decoder::Playing), this, &Relay::Playing,
-                Qt::QueuedConnection);
-        connect(d, &Decoder::Paint, this, &Relay::Paint, Qt::QueuedConnection);
-        connect(d, qOverload<int, int, const QString &>(&Decoder::Error), this, &Relay::Error,
-                Qt::QueuedConnection);
-    }
-signals:
-    void Started(WMedia *media, int width, int height);
-    void Downloading(int t);
-    void Loading(double progress, const QString &text);
-    void Playing(int position, bool seeked);
-    void Paint(AVFrame *frame);
-    void Error(int code, int sub, const QString &text);
-};
 
 namespace {
 
@@ -84,38 +62,17 @@ class tst_Decoder : public QObject {
     QTemporaryDir m_media;             // packed clips, made once
     QTemporaryDir *m_folder = nullptr; // the course folder of one test
     std::unique_ptr<Decoder> m_decoder;
-    std::unique_ptr<Relay> m_relay;
+    std::unique_ptr<DecoderRelay> m_relay;
     std::unique_ptr<Paints> m_paints;
     bool m_sound = false;
 
     QString Make(const Clip &c) {
-        const QString mp4 = m_media.filePath(c.name + ".mp4");
-        const QString lumo = m_media.filePath(c.name + ".lumo");
-        QStringList args{"-v", "error", "-y"};
-        if (!c.filter.isEmpty())
-            args << "-f"
-                 << "lavfi"
-                 << "-i" << c.filter;
-        args << "-f"
-             << "lavfi"
-             << "-i" << c.audio << "-t" << QString::number(c.seconds);
-        if (!c.filter.isEmpty())
-            args << "-pix_fmt"
-                 << "yuv420p"
-                 << "-c:v"
-                 << "libx264"
-                 << "-preset"
-                 << "ultrafast"
-                 << "-g" << QString::number(c.gop) << "-keyint_min" << QString::number(c.gop)
-                 << "-sc_threshold"
-                 << "0";
-        args << "-c:a"
-             << "aac" << mp4;
-        if (TestSupport::Run("ffmpeg", args) != 0)
-            return QString();
-        if (TestSupport::Run(TestSupport::ToolsDir() + "/lumo", {"pack", mp4, lumo}) != 0)
-            return QString();
-        return lumo;
+        TestMedia::ClipSpec spec;
+        spec.video = c.filter;
+        spec.audio = c.audio;
+        spec.seconds = c.seconds;
+        spec.gop = c.gop;
+        return TestMedia::MakeClip(QDir(m_media.path()), c.name, spec);
     }
 
     // Copies a clip into the course folder under the item's name; keep < 0 keeps it whole.
@@ -173,7 +130,7 @@ private slots:
     void init() {
         m_folder = new QTemporaryDir;
         m_decoder = std::make_unique<Decoder>();
-        m_relay = std::make_unique<Relay>(m_decoder.get());
+        m_relay = std::make_unique<DecoderRelay>(m_decoder.get());
         m_decoder->SetCourseFolder(QDir(m_folder->path()));
         m_decoder->SetOutputSize(1280, 720);
         m_paints = std::make_unique<Paints>();
@@ -220,10 +177,10 @@ private slots:
     // after the queue drained, then the rewind to 0 reported as a seek while paused.
     void signalSequence() {
         REQUIRE_SOUND();
-        QSignalSpy playing(m_relay.get(), &Relay::Playing);
-        QSignalSpy started(m_relay.get(), &Relay::Started);
-        QSignalSpy loading(m_relay.get(), &Relay::Loading);
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy loading(m_relay.get(), &DecoderRelay::Loading);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->Start(kMedia, Place("v320"), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         QCOMPARE(loading.count(), 0); // a complete file starts without waiting
@@ -250,8 +207,8 @@ private slots:
 
     void audioOnly() {
         REQUIRE_SOUND();
-        QSignalSpy started(m_relay.get(), &Relay::Started);
-        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
         m_decoder->Start(kMedia, Place("a2"), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         QCOMPARE(started.at(0), (QList<QVariant>{QVariant::fromValue(kMedia), 0, 0}));
@@ -278,7 +235,7 @@ private slots:
         REQUIRE_SOUND();
         QFETCH(QString, clip);
         QFETCH(QSize, fitted);
-        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
         m_decoder->Start(kMedia, Place(clip), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         QTRY_VERIFY(!m_paints->sizes.isEmpty());
@@ -317,8 +274,8 @@ private slots:
         REQUIRE_SOUND();
         QFETCH(int, target);
         QFETCH(int, mode);
-        QSignalSpy started(m_relay.get(), &Relay::Started);
-        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
         m_decoder->Start(kMedia, Place("v40"), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         m_decoder->player()->SetPlaying(false);
@@ -337,9 +294,9 @@ private slots:
         REQUIRE_SOUND();
         const QByteArray whole = Whole("v40");
         const qint64 keep = whole.size() * 2 / 5;
-        QSignalSpy started(m_relay.get(), &Relay::Started);
-        QSignalSpy playing(m_relay.get(), &Relay::Playing);
-        QSignalSpy downloading(m_relay.get(), &Relay::Downloading);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy downloading(m_relay.get(), &DecoderRelay::Downloading);
         m_decoder->Start(kMedia, Place("v40", keep, whole.size()), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         m_decoder->player()->SetPlaying(false);
@@ -376,9 +333,9 @@ private slots:
         REQUIRE_SOUND();
         QFETCH(bool, arrive);
         const QByteArray whole = Whole("v320");
-        QSignalSpy started(m_relay.get(), &Relay::Started);
-        QSignalSpy loading(m_relay.get(), &Relay::Loading);
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy loading(m_relay.get(), &DecoderRelay::Loading);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->Start(kMedia, Place("v320", 60000, whole.size()), PlaybackSettings());
         QTRY_VERIFY(loading.count() >= 3);
         QCOMPARE(loading.at(0), (QList<QVariant>{0.0, QString()}));
@@ -400,8 +357,8 @@ private slots:
     // A stop while the decoder is blocked in a full queue of a paused player ends the run quietly.
     void stopWhilePaused() {
         REQUIRE_SOUND();
-        QSignalSpy started(m_relay.get(), &Relay::Started);
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->Start(kMedia, Place("v320"), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         m_decoder->player()->SetPlaying(false);
@@ -429,8 +386,8 @@ private slots:
         REQUIRE_SOUND();
         QFETCH(QString, clip);
         QFETCH(double, tempo);
-        QSignalSpy started(m_relay.get(), &Relay::Started);
-        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
         m_decoder->SetTempo(tempo);
         m_decoder->Start(kMedia, Place(clip), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
@@ -487,7 +444,7 @@ private slots:
         PlaybackSettings settings;
         settings.adevice = sink;
         settings.aamp = aamp;
-        QSignalSpy playing(m_relay.get(), &Relay::Playing);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
         m_decoder->SetGain(gain);
         m_decoder->Start(kMedia, Place("a2"), settings);
         QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
@@ -531,7 +488,7 @@ private slots:
         file.write(bytes);
         file.close();
         item.size = bytes.size();
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->Start(kMedia, item, PlaybackSettings());
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 15000);
         QCOMPARE(errors.at(0).at(0).toInt(), code);
@@ -542,7 +499,7 @@ private slots:
     }
 
     void missingFolder() {
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->SetCourseFolder(QDir(m_folder->filePath("gone")));
         m_decoder->Start(kMedia, Place("v320"), PlaybackSettings());
         QTRY_COMPARE(errors.count(), 1);

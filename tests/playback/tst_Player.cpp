@@ -12,35 +12,13 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+#include "common/DecoderRelay.h"
+#include "common/TestMedia.h"
 #include "common/TestSupport.h"
 #include "playback/Decoder.h"
 #include "playback/Player.h"
 #include "playback/ThreadOrder.h"
 
-// QSignalSpy records on the emitting thread; the decoder's signals are relayed to the test
-// thread first, queued, as the interface receives them.
-class Relay : public QObject {
-    Q_OBJECT
-public:
-    explicit Relay(Decoder *d) {
-        connect(d, &Decoder::Started, this, &Relay::Started, Qt::QueuedConnection);
-        connect(d, &Decoder::Downloading, this, &Relay::Downloading, Qt::QueuedConnection);
-        connect(d, qOverload<double, const QString &>(&Decoder::Loading), this, &Relay::Loading,
-                Qt::QueuedConnection);
-        connect(d, qOverload<int, bool>(&Decoder::Playing), this, &Relay::Playing,
-                Qt::QueuedConnection);
-        connect(d, &Decoder::Paint, this, &Relay::Paint, Qt::QueuedConnection);
-        connect(d, qOverload<int, int, const QString &>(&Decoder::Error), this, &Relay::Error,
-                Qt::QueuedConnection);
-    }
-signals:
-    void Started(WMedia *media, int width, int height);
-    void Downloading(int t);
-    void Loading(double progress, const QString &text);
-    void Playing(int position, bool seeked);
-    void Paint(AVFrame *frame);
-    void Error(int code, int sub, const QString &text);
-};
 
 namespace {
 
@@ -84,7 +62,7 @@ class tst_Player : public QObject {
     Q_OBJECT
 
     std::unique_ptr<Decoder> m_decoder;
-    std::unique_ptr<Relay> m_relay;
+    std::unique_ptr<DecoderRelay> m_relay;
     Player *m_player = nullptr;
     QAudioDeviceInfo m_device;
 
@@ -97,7 +75,7 @@ private slots:
 
     void init() {
         m_decoder = std::make_unique<Decoder>();
-        m_relay = std::make_unique<Relay>(m_decoder.get());
+        m_relay = std::make_unique<DecoderRelay>(m_decoder.get());
         m_player = m_decoder->player();
     }
 
@@ -116,7 +94,7 @@ private slots:
     // A frame bigger than the FIFO's free room is written in parts: every whole period of it
     // reaches the device and the remainder waits for the next frame.
     void frameLargerThanFifo() {
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_player->Start(m_device, Stereo16());
         const int samples = kRate / 2; // 96 000 bytes, well above twice the 100 ms buffer
         m_player->Push(AudioFrame(samples));
@@ -151,7 +129,7 @@ private slots:
     // After a seek while paused: the sound before the first picture is skipped, the picture is
     // painted, and the player sleeps again with the rest of the queue kept.
     void previewWhilePaused() {
-        QSignalSpy paints(m_relay.get(), &Relay::Paint);
+        QSignalSpy paints(m_relay.get(), &DecoderRelay::Paint);
         m_player->Start(m_device, Stereo16());
         m_player->SetPlaying(false);
         QTest::qWait(20);
@@ -186,7 +164,7 @@ private slots:
     }
     void stopReleasesBlockedPush() {
         QFETCH(bool, paused);
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_player->Start(m_device, Stereo16());
         m_player->SetPlaying(!paused);
         std::atomic<bool> done{false};

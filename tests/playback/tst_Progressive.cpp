@@ -12,6 +12,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "common/DecoderRelay.h"
+#include "common/TestMedia.h"
 #include "common/TestSupport.h"
 #include "downloads/DownloadAddress.h"
 #include "playback/Decoder.h"
@@ -27,32 +29,6 @@ extern "C" {
             QSKIP("no audio output device: the PulseAudio null sink is not running");              \
     } while (false)
 
-// QSignalSpy records on the emitting thread; the decoder's signals are relayed to the test
-// thread first, queued, as the interface receives them.
-class Relay : public QObject {
-    Q_OBJECT
-public:
-    explicit Relay(Decoder *d) {
-        connect(d, &Decoder::Started, this, &Relay::Started, Qt::QueuedConnection);
-        connect(d, &Decoder::Downloading, this, &Relay::Downloading, Qt::QueuedConnection);
-        connect(d, qOverload<double, const QString &>(&Decoder::Loading), this, &Relay::Loading,
-                Qt::QueuedConnection);
-        connect(d, qOverload<int, bool>(&Decoder::Playing), this, &Relay::Playing,
-                Qt::QueuedConnection);
-        connect(d, qOverload<int, int, const QString &>(&Decoder::Error), this, &Relay::Error,
-                Qt::QueuedConnection);
-        connect(d, &Decoder::Paint, this, [](AVFrame *frame) {
-            ThreadOrder::Acquire(frame);
-            av_frame_free(&frame);
-        });
-    }
-signals:
-    void Started(WMedia *media, int width, int height);
-    void Downloading(int t);
-    void Loading(double progress, const QString &text);
-    void Playing(int position, bool seeked);
-    void Error(int code, int sub, const QString &text);
-};
 
 namespace {
 
@@ -80,38 +56,17 @@ class tst_Progressive : public QObject {
     std::unique_ptr<ServiceProcess> m_service;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<Decoder> m_decoder;
-    std::unique_ptr<Relay> m_relay;
+    std::unique_ptr<DecoderRelay> m_relay;
     bool m_sound = false;
 
     QByteArray Make(const QString &name, const QStringList &video, int seconds) {
-        const QString mp4 = m_clips.filePath(name + ".mp4");
-        const QString lumo = m_clips.filePath(name + ".lumo");
-        QStringList args{"-v",
-                         "error",
-                         "-y",
-                         "-f",
-                         "lavfi",
-                         "-i",
-                         video.first(),
-                         "-f",
-                         "lavfi",
-                         "-i",
-                         "sine=frequency=440:sample_rate=48000",
-                         "-t",
-                         QString::number(seconds),
-                         "-pix_fmt",
-                         "yuv420p",
-                         "-c:v",
-                         "libx264",
-                         "-preset",
-                         "ultrafast"};
-        args << video.mid(1) << "-c:a"
-             << "aac" << mp4;
-        if (TestSupport::Run("ffmpeg", args) != 0 ||
-            TestSupport::Run(TestSupport::ToolsDir() + "/lumo", {"pack", mp4, lumo}) != 0)
+        TestMedia::ClipSpec spec;
+        spec.video = video.first();
+        spec.seconds = seconds;
+        spec.extra = video.mid(1);
+        QFile f(TestMedia::MakeClip(QDir(m_clips.path()), name, spec));
+        if (!f.open(QIODevice::ReadOnly))
             return {};
-        QFile f(lumo);
-        f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
 
@@ -171,7 +126,11 @@ private slots:
         QVERIFY(m_service->Start({{"servers", QJsonArray{0, 1, 2, 3, 4, 5}}}));
         m_folder = std::make_unique<QTemporaryDir>(TestSupport::TempRoot() + "/course-XXXXXX");
         m_decoder = std::make_unique<Decoder>();
-        m_relay = std::make_unique<Relay>(m_decoder.get());
+        m_relay = std::make_unique<DecoderRelay>(m_decoder.get());
+        connect(m_relay.get(), &DecoderRelay::Paint, m_relay.get(), [](AVFrame *frame) {
+            ThreadOrder::Acquire(frame); // the test is the receiver and owns the frame
+            av_frame_free(&frame);
+        });
         m_decoder->SetCourseFolder(QDir(m_folder->path()));
         const QString suffix =
             QStringLiteral(":%1").arg(m_service->Ready().value("downloadPort").toInt());
@@ -200,11 +159,11 @@ private slots:
         Faults(R"([{"delayMs":400,"throttleBps":300000}])");
         PlaybackSettings settings;
         settings.pcache = 1;
-        QSignalSpy playing(m_relay.get(), &Relay::Playing);
-        QSignalSpy loading(m_relay.get(), &Relay::Loading);
-        QSignalSpy started(m_relay.get(), &Relay::Started);
-        QSignalSpy downloading(m_relay.get(), &Relay::Downloading);
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy loading(m_relay.get(), &DecoderRelay::Loading);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy downloading(m_relay.get(), &DecoderRelay::Downloading);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->Start(kMedia, Place(m_long, 0), settings);
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         QCOMPARE(playing.at(0), (QList<QVariant>{-1, false}));
@@ -231,10 +190,10 @@ private slots:
         m_decoder->SetTempo(4.0);
         PlaybackSettings settings;
         settings.pcache = 1;
-        QSignalSpy started(m_relay.get(), &Relay::Started);
-        QSignalSpy loading(m_relay.get(), &Relay::Loading);
-        QSignalSpy playing(m_relay.get(), &Relay::Playing);
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy loading(m_relay.get(), &DecoderRelay::Loading);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->Start(kMedia, Place(m_long, 200000), settings);
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_decoder->downloader()->busy, 30000);
@@ -258,10 +217,10 @@ private slots:
     void seekWhileReadWaits() {
         REQUIRE_SOUND();
         Faults(R"([{"status":404}])"); // nothing more arrives
-        QSignalSpy started(m_relay.get(), &Relay::Started);
-        QSignalSpy loading(m_relay.get(), &Relay::Loading);
-        QSignalSpy playing(m_relay.get(), &Relay::Playing);
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy loading(m_relay.get(), &DecoderRelay::Loading);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->Start(kMedia, Place(m_long, 300000), PlaybackSettings());
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(loading.count() >= 3, 10000); // the reader waits
@@ -279,7 +238,7 @@ private slots:
         REQUIRE_SOUND();
         Faults(R"([{"status":404,"times":4}])");
         m_decoder->SetRandomSource([] { return 0u; });
-        QSignalSpy started(m_relay.get(), &Relay::Started);
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
         m_decoder->Start(kMedia, Place(m_short, 0, 0b101), PlaybackSettings());
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_decoder->downloader()->busy, 10000);
@@ -311,7 +270,7 @@ private slots:
         timing.pauseStepMs = pauseStepMs;
         m_decoder->downloader()->SetTiming(timing);
         Faults(faults);
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->Start(kMedia, Place(m_long, keep), PlaybackSettings());
         QTRY_VERIFY(m_decoder->downloader()->attempts >= 1);
         QTest::qWait(300);
@@ -345,7 +304,7 @@ private slots:
         Faults(R"([{"delayMs":20000}])");
         MediaItem item = Place(m_short, 0);
         item.size = 3 * kMiB; // as the course document declares it
-        QSignalSpy errors(m_relay.get(), &Relay::Error);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->Start(kMedia, item, PlaybackSettings());
         if (code == 0) {
             QTRY_VERIFY(m_decoder->downloader()->attempts >= 1);
