@@ -329,7 +329,7 @@ private slots:
         QVERIFY(WaitIdle());
         QCOMPARE(m_downloader->error.load(), 13);
         QCOMPARE(OnDisk(), QByteArray());
-        QCOMPARE(Requests().size(), 1);
+        QTRY_COMPARE(Requests().size(), 1); // logged once the service sees the client leave
     }
 };
 

@@ -155,8 +155,14 @@ private slots:
     // the first chunk is on disk, starts, and plays on while the rest arrives.
     void emptyFilePlaysAfterFirstChunk() {
         REQUIRE_SOUND();
-        // The demuxer's first read waits for the cache (1 MiB); the rest arrives while playing.
-        Faults(R"([{"delayMs":400,"throttleBps":300000}])");
+        // The first answer brings a little more than the cache (1 MiB) and stalls; later attempts
+        // stall at once until the test lets the rest through, so the run surely starts while
+        // the file is still incomplete, however slow the build.
+        const qint64 first = kMiB + 100000;
+        Faults(QStringLiteral(R"([{"attempt":0,"delayMs":400,"stallAfterBytes":%1},)"
+                              R"({"stallAfterBytes":0}])")
+                   .arg(first)
+                   .toUtf8());
         PlaybackSettings settings;
         settings.pcache = 1;
         QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
@@ -170,10 +176,15 @@ private slots:
         QVERIFY(loading.count() >= 3); // the 400 ms before the first byte, every 50 ms
         for (const QList<QVariant> &l : loading.mid(0, 3))
             QCOMPARE(l, (QList<QVariant>{0.0, QString()}));
+        QTRY_VERIFY(!downloading.isEmpty());
+        const int partial = downloading.last().at(0).toInt();
+        QVERIFY(partial < m_decoder->Duration());
+        QVERIFY(m_decoder->downloader()->busy);
+
+        Faults("[]"); // the rest arrives while playing
         QTRY_VERIFY_WITH_TIMEOUT(!m_decoder->downloader()->busy, 10000);
         QCOMPARE(OnDisk(), m_long);
         QTRY_COMPARE(downloading.last().at(0).toInt(), m_decoder->Duration());
-        QVERIFY(downloading.count() >= 2); // it grew while playing
         for (int i = 1; i < downloading.count(); ++i)
             QVERIFY(downloading.at(i).at(0).toInt() > downloading.at(i - 1).at(0).toInt());
         QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(2), 5000); // and plays on
