@@ -57,6 +57,7 @@ private:
 struct Counter {
     qint64 received = 0;
     qint64 painted = 0;
+    qint64 paintedSettled = 0; // painted pictures from the first second on
     qint64 lastPaintedSeq = 0;
     int64_t lastPts = 0;
     std::function<void(int64_t pts)> onPainted;
@@ -71,6 +72,8 @@ struct Counter {
         lastPaintedSeq = received;
         ++painted;
         lastPts = frame->pts;
+        if (frame->pts >= kMicrosPerSecond)
+            ++paintedSettled;
         if (onPainted)
             onPainted(frame->pts);
     }
@@ -141,6 +144,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     const lumo::Header header = reader.header();
+    // Pictures after the first second: the start, while the sound queue first fills, may drop
+    // pictures by design; drops later mean the engine fell behind.
+    uint32_t settled = 0;
+    for (int i = 0; i < reader.entryCount(); ++i)
+        if (reader.entryAt(i).type != 0 && reader.entryAt(i).timestamp >= kMicrosPerSecond)
+            ++settled;
     reader.Close();
 
     QSize size(header.width ? header.width : 1280, header.height ? header.height : 720);
@@ -237,11 +246,17 @@ int main(int argc, char **argv) {
 
     // Pictures the tempo rule keeps from the whole file; the others are dropped on purpose.
     qint64 kept = 0;
-    for (uint32_t n = 0; n < header.videoPackets; ++n)
-        if (n == 0 || std::fmod(double(n) + 1, tempo) < 1.0)
+    qint64 keptSettled = 0;
+    for (uint32_t n = 0; n < header.videoPackets; ++n) {
+        if (n == 0 || std::fmod(double(n) + 1, tempo) < 1.0) {
             ++kept;
+            if (n >= header.videoPackets - settled)
+                ++keptSettled;
+        }
+    }
     Line(QStringLiteral("result surface=%1 tempo=%2 media_s=%3 frames=%4 kept=%5 received=%6 "
-                        "painted=%7 first_frame_ms=%8 seek_ms=%9 wall_ms=%10 error=%11")
+                        "painted=%7 first_frame_ms=%8 seek_ms=%9 wall_ms=%10 error=%11 "
+                        "late_drops=%12")
              .arg(settings.vgpu ? "gl" : "raster")
              .arg(tempo)
              .arg(header.duration)
@@ -252,7 +267,8 @@ int main(int argc, char **argv) {
              .arg(firstFrameMs)
              .arg(seekMs)
              .arg(wallMs)
-             .arg(errorCode));
+             .arg(errorCode)
+             .arg(keptSettled - counter.paintedSettled));
     decoder.reset();
     return errorCode == 0 ? 0 : 1;
 }

@@ -131,6 +131,8 @@ def main():
     ap.add_argument("--players", default="ours-raster,mpv-x11,ours-gl,mpv-gpu,ffplay")
     ap.add_argument("--rounds", type=int, default=1, help="repeat and keep the lower CPU figure")
     ap.add_argument("--seek", action="store_true", help="also time a seek from 5 s to 18 s")
+    ap.add_argument("--scaled", action="store_true",
+                    help="also play the 1080p file at 1.0x in a 1280x720 window")
     args = ap.parse_args()
 
     os.makedirs(args.work, exist_ok=True)
@@ -163,16 +165,20 @@ def main():
             mp4, lumo = make_media(args.work, args.build, height, args.seconds)
             media_s = args.seconds
             frames = media_s * FPS
-            for speed in [float(s) for s in args.speeds.split(",")]:
+            cases = [(float(s), None) for s in args.speeds.split(",")]
+            if args.scaled and height == 1080:
+                cases.append((1.0, (1280, 720)))
+            for speed, window in cases:
                 for who in args.players.split(","):
                     best = None
                     for _ in range(args.rounds):
                         r = play(who, bench, lumo, mp4, speed, script, env, xvfb.pid, media_s,
-                                 seek=False)
+                                 seek=False, window=window)
                         if r and (best is None or r["cpu"] < best["cpu"]):
                             best = r
                     if best:
-                        rows.append((height, speed, who, best, frames, media_s))
+                        name = f"{height}p30" + (f" in {window[0]}x{window[1]}" if window else "")
+                        rows.append((name, speed, who, best, frames, media_s))
                         report_row(rows[-1])
         seeks = []
         if args.seek:
@@ -183,7 +189,7 @@ def main():
                         continue
                     r = play(who, bench, lumo, mp4, 1.0, script, env, xvfb.pid, args.seconds,
                              seek=True)
-                    seeks.append((height, who, r))
+                    seeks.append((f"{height}p30", who, r))
         print_tables(rows, seeks)
     finally:
         for p in (pulse, xvfb):
@@ -194,7 +200,7 @@ def main():
                 p.kill()
 
 
-def play(who, bench, lumo, mp4, speed, script, env, xvfb_pid, media_s, seek):
+def play(who, bench, lumo, mp4, speed, script, env, xvfb_pid, media_s, seek, window=None):
     timeout = media_s / speed * 3 + 30
     e = dict(env)
     if who.startswith("ours"):
@@ -203,16 +209,22 @@ def play(who, bench, lumo, mp4, speed, script, env, xvfb_pid, media_s, seek):
             cmd.append("--gl")
         if seek:
             cmd += ["--seek-at", "5", "--seek-to", "18"]
+        if window:
+            cmd += ["--size", f"{window[0]}x{window[1]}"]
     elif who.startswith("mpv"):
         vo = ["--vo=x11"] if who == "mpv-x11" else ["--vo=gpu", "--gpu-sw=yes"]
         cmd = ["mpv", "--no-config", *vo, "--ao=pulse", "--really-quiet", "--keep-open=yes",
                f"--speed={speed}", f"--script={script}", mp4]
         if seek:
             e.update(KB_SEEK_AT="5", KB_SEEK_TO="18")
+        if window:
+            cmd.insert(-1, f"--geometry={window[0]}x{window[1]}")
     elif who == "ffplay":
         if seek:
             return None
         cmd = ["ffplay", "-autoexit", "-stats", mp4]
+        if window:
+            cmd[1:1] = ["-x", str(window[0]), "-y", str(window[1])]
         if speed != 1.0:
             cmd[1:1] = ["-af", f"atempo={speed}", "-vf", f"setpts=PTS/{speed}"]
     else:
@@ -229,13 +241,14 @@ def dropped(who, r, frames, speed):
     res = r["result"]
     if who.startswith("ours"):
         kept, got, painted = (int(res.get(k, -1)) for k in ("kept", "received", "painted"))
-        return f"{kept - painted} ({kept - got} dec, {got - painted} surf)"
+        late = res.get("late_drops", "?")
+        return f"{kept - painted} ({kept - got} dec, {got - painted} surf; {late} after 1 s)"
     return str(res.get("dropped", "?"))
 
 
 def report_row(row):
     height, speed, who, r, frames, media_s = row
-    sys.stderr.write(f"{height}p {speed}x {who}: cpu {r['cpu']:.2f} s, X {r['xcpu']:.2f} s, "
+    sys.stderr.write(f"{height} {speed}x {who}: cpu {r['cpu']:.2f} s, X {r['xcpu']:.2f} s, "
                      f"rss {r['rss_mb']:.0f} MB, wall {r['wall']:.1f} s, "
                      f"drops {dropped(who, r, frames, speed)}\n")
 
@@ -253,14 +266,14 @@ def print_tables(rows, seeks):
             ratio = f"{r['cpu'] / index[(h, s, peer)]['cpu']:.2f}"
         if peer and (h, s, "ffplay") in index:
             ratio_ff = f"{r['cpu'] / index[(h, s, 'ffplay')]['cpu']:.2f}"
-        print(f"| {h}p30 | {s}x | {w} | {per:.3f} | {r['xcpu'] / media_s:.3f} | {ratio} | "
+        print(f"| {h} | {s}x | {w} | {per:.3f} | {r['xcpu'] / media_s:.3f} | {ratio} | "
               f"{ratio_ff} | {dropped(w, r, frames, s)} | {r['rss_mb']:.0f} |")
     print()
     print("| file | player | start to first frame ms | process start to first frame ms | "
           "seek request to first frame ms |")
     print("|---|---|---|---|---|")
     for h, s, w, r, _, _ in rows:
-        if s != 1.0 or w == "ffplay":
+        if s != 1.0 or w == "ffplay" or " in " in h:
             continue
         inner = r["result"].get("first_frame_ms", "") if w.startswith("ours") else ""
         outer = r["marks"].get("first-frame")
@@ -271,7 +284,7 @@ def print_tables(rows, seeks):
                     seek = sr["result"].get("seek_ms", "")
                 elif "seek-request" in sr["marks"] and "seeked" in sr["marks"]:
                     seek = f"{(sr['marks']['seeked'] - sr['marks']['seek-request']) * 1000:.0f}"
-        print(f"| {h}p30 | {w} | {inner} | {outer * 1000 if outer else float('nan'):.0f} | "
+        print(f"| {h} | {w} | {inner} | {outer * 1000 if outer else float('nan'):.0f} | "
               f"{seek} |")
 
 
