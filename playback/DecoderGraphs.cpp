@@ -32,6 +32,7 @@ AVFilterContext *Create(AVFilterGraph *graph, const char *filter, const char *na
         f->thread_type = AVFILTER_THREAD_SLICE;
         // This FFmpeg's scale filter does not slice its work over the graph's threads; its
         // scaler has a thread count of its own (1 unless set), so the slices are asked for there.
+        // A library without that option keeps scaling on one thread, which is still correct.
         av_opt_set_int(f, "threads", kRasterGraphThreads, AV_OPT_SEARCH_CHILDREN);
     }
     const QByteArray latin = args.toLatin1();
