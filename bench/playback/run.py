@@ -127,7 +127,7 @@ def main():
     ap.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "korvane-bench-playback"))
     ap.add_argument("--seconds", type=int, default=25)
     ap.add_argument("--heights", default="720,1080")
-    ap.add_argument("--speeds", default="1.0,2.0")
+    ap.add_argument("--speeds", default="1.0,2.0", help='"none": only the --scaled case')
     ap.add_argument("--players", default="ours-raster,mpv-x11,ours-gl,mpv-gpu,ffplay")
     ap.add_argument("--rounds", type=int, default=1, help="repeat and keep the lower CPU figure")
     ap.add_argument("--seek", action="store_true", help="also time a seek from 5 s to 18 s")
@@ -165,7 +165,7 @@ def main():
             mp4, lumo = make_media(args.work, args.build, height, args.seconds)
             media_s = args.seconds
             frames = media_s * FPS
-            cases = [(float(s), None) for s in args.speeds.split(",")]
+            cases = [(float(s), None) for s in args.speeds.split(",") if s != "none"]
             if args.scaled and height == 1080:
                 cases.append((1.0, (1280, 720)))
             for speed, window in cases:
