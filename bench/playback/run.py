@@ -272,20 +272,22 @@ def print_tables(rows, seeks):
     print("| file | player | start to first frame ms | process start to first frame ms | "
           "seek request to first frame ms |")
     print("|---|---|---|---|---|")
-    for h, s, w, r, _, _ in rows:
-        if s != 1.0 or w == "ffplay" or " in " in h:
-            continue
+    # First-frame times come from the seek runs when there are any (each also starts), else from
+    # the 1.0x runs in a window of the picture's size.
+    runs = [(h, w, r, r) for h, w, r in seeks if r]
+    if not runs:
+        runs = [(h, w, r, None) for h, s, w, r, _, _ in rows
+                if s == 1.0 and w != "ffplay" and " in " not in h]
+    for h, w, r, sr in runs:
         inner = r["result"].get("first_frame_ms", "") if w.startswith("ours") else ""
         outer = r["marks"].get("first-frame")
         seek = ""
-        for sh, sw, sr in seeks:
-            if sh == h and sw == w and sr:
-                if w.startswith("ours"):
-                    seek = sr["result"].get("seek_ms", "")
-                elif "seek-request" in sr["marks"] and "seeked" in sr["marks"]:
-                    seek = f"{(sr['marks']['seeked'] - sr['marks']['seek-request']) * 1000:.0f}"
-        print(f"| {h} | {w} | {inner} | {outer * 1000 if outer else float('nan'):.0f} | "
-              f"{seek} |")
+        if sr and w.startswith("ours"):
+            seek = sr["result"].get("seek_ms", "")
+        elif sr and "seek-request" in sr["marks"] and "seeked" in sr["marks"]:
+            seek = f"{(sr['marks']['seeked'] - sr['marks']['seek-request']) * 1000:.0f}"
+        outer_ms = f"{outer * 1000:.0f}" if outer else ""
+        print(f"| {h} | {w} | {inner} | {outer_ms} | {seek} |")
 
 
 if __name__ == "__main__":
