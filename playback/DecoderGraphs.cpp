@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/samplefmt.h>
 }
@@ -27,8 +28,13 @@ AVFilterContext *Create(AVFilterGraph *graph, const char *filter, const char *na
     AVFilterContext *f = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(filter), name);
     if (!f)
         throw EX{allocCode, 0};
-    if (sliceThreads)
+    if (sliceThreads) {
         f->thread_type = AVFILTER_THREAD_SLICE;
+        // This FFmpeg's scale filter does not slice its work over the graph's threads; its
+        // scaler has a thread count of its own (1 unless set), so the slices are asked for there.
+        // A library without that option keeps scaling on one thread, which is still correct.
+        av_opt_set_int(f, "threads", kRasterGraphThreads, AV_OPT_SEARCH_CHILDREN);
+    }
     const QByteArray latin = args.toLatin1();
     const int r = avfilter_init_str(f, args.isEmpty() ? nullptr : latin.constData());
     if (r < 0)

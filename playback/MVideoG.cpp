@@ -97,6 +97,8 @@ void MVideoG::initializeGL() {
     glEnableVertexAttribArray(kTextureAttribute);
 
     glGenTextures(3, m_textures);
+    for (QSize &size : m_textureSizes)
+        size = QSize(); // new texture objects (a new context after reparenting) have none
     for (int plane = 0; plane < 3; ++plane) {
         glActiveTexture(GL_TEXTURE0 + plane);
         glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
@@ -125,8 +127,17 @@ void MVideoG::paintGL() {
         glActiveTexture(GL_TEXTURE0 + plane);
         glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, m_frame->linesize[plane]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, widths[plane], heights[plane], 0, GL_LUMINANCE,
-                     GL_UNSIGNED_BYTE, m_frame->data[plane]);
+        QSize const size(widths[plane], heights[plane]);
+        // Storage is allocated only when the picture size changes; every other picture is
+        // copied into the texture in place, which spares the driver a reallocation per frame.
+        if (m_textureSizes[plane] == size) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, widths[plane], heights[plane], GL_LUMINANCE,
+                            GL_UNSIGNED_BYTE, m_frame->data[plane]);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, widths[plane], heights[plane], 0,
+                         GL_LUMINANCE, GL_UNSIGNED_BYTE, m_frame->data[plane]);
+            m_textureSizes[plane] = size;
+        }
     }
     // Leave the unpack state as Qt expects it in this context.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

@@ -39,4 +39,5 @@ private:
     int m_quality;
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     GLuint m_textures[3] = {0, 0, 0};
+    QSize m_textureSizes[3]; // storage allocated for each plane; empty before the first
 };
