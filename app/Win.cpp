@@ -103,6 +103,9 @@ Win::Win() {
 
 Win::~Win() {
     delete m_decoder;
+    // Pictures already queued to the player area own their frames: hand them over to the
+    // surface, which frees them, instead of dropping the events with the widget.
+    QCoreApplication::sendPostedEvents(m_main, QEvent::MetaCall);
     if (m_awake)
         DisplaySleep::Release(m_aid);
     Icon::Clear();

@@ -145,8 +145,8 @@ private slots:
 
     void cleanup() {
         m_decoder.reset();
-        m_relay.reset();
         QCoreApplication::sendPostedEvents(); // paints still queued to the test are freed
+        m_relay.reset();
         m_folder.reset();
         m_service.reset();
     }
