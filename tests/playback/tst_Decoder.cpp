@@ -2,6 +2,8 @@
 // ctest: timeout 300
 // Playback runs of the decoder on media made at test time (lavfi sources, libx264, aac, packed
 // into the course container), with sound going to the PulseAudio null sink.
+#include <algorithm>
+
 #include <QAudioDeviceInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -53,6 +55,56 @@ struct Paints : QObject {
         av_frame_free(&frame);
     }
 };
+
+
+// A recording of one sine from the test sink's monitor (mono s16 at kRecordRate).
+constexpr int kRecordRate = 44100;
+constexpr int kQuiet = 200; // below the quietest sine played, above the codec's start-up noise
+
+struct Recording {
+    int first = -1; // first and last samples louder than kQuiet
+    int last = -1;
+    int quietTail = 0; // samples after the last loud one
+    int level = 0;     // the sine's level: median of the 10 ms peaks
+    double hertz = 0;  // rising zero crossings per second of sound
+};
+
+// The median of short peaks is the steady level of the sine: the encoder's brief overshoot at
+// the start of the clip (a few hundred samples) does not move it, a second copy of the sound
+// mixed in or a wrong gain does.
+Recording Analyse(const QByteArray &raw) {
+    Recording r;
+    const auto *s = reinterpret_cast<const qint16 *>(raw.constData());
+    const int n = raw.size() / 2;
+    for (int i = 0; i < n; ++i) {
+        if (qAbs(int(s[i])) > kQuiet) {
+            if (r.first < 0)
+                r.first = i;
+            r.last = i;
+        }
+    }
+    if (r.first < 0)
+        return r;
+    r.quietTail = n - 1 - r.last;
+    const int window = kRecordRate / 100;
+    QVector<int> peaks;
+    int crossings = 0;
+    for (int start = r.first; start + window <= r.last; start += window) {
+        int peak = 0;
+        for (int i = start; i < start + window; ++i)
+            peak = qMax(peak, qAbs(int(s[i])));
+        peaks.append(peak);
+    }
+    for (int i = r.first; i < r.last; ++i)
+        if (s[i] < 0 && s[i + 1] >= 0)
+            ++crossings;
+    if (!peaks.isEmpty()) {
+        std::sort(peaks.begin(), peaks.end());
+        r.level = peaks.at(peaks.size() / 2);
+    }
+    r.hertz = crossings * double(kRecordRate) / std::max(r.last - r.first, 1);
+    return r;
+}
 
 } // namespace
 
@@ -408,7 +460,8 @@ private slots:
     }
 
     // Volume is gain x (aamp + 1): the sound recorded from a sink of the test's own, named in
-    // the device setting, peaks at the sine's level (1/8 of full scale) times that factor.
+    // the device setting, is the clip's 330 Hz sine once, whole, at the sine's level (1/8 of
+    // full scale) times that factor.
     void volume_data() {
         QTest::addColumn<double>("gain");
         QTest::addColumn<int>("aamp");
@@ -438,9 +491,21 @@ private slots:
             return false;
         }());
         QProcess recorder;
-        recorder.start("parec", {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=44100",
-                                 "--channels=1"});
+        recorder.start("parec", {"-d", sink + ".monitor", "--raw", "--format=s16le",
+                                 "--rate=" + QString::number(kRecordRate), "--channels=1"});
         QVERIFY(recorder.waitForStarted());
+        auto stop = qScopeGuard([&] {
+            recorder.terminate();
+            recorder.waitForFinished();
+        });
+        QByteArray raw;
+        const auto record = [&] {
+            raw += recorder.readAllStandardOutput();
+            return Analyse(raw);
+        };
+        // The monitor delivers (silence) once the recording stream is connected: from then on
+        // nothing of the sound can be missed.
+        QTRY_VERIFY(!(record(), raw.isEmpty()));
         PlaybackSettings settings;
         settings.adevice = sink;
         settings.aamp = aamp;
@@ -448,18 +513,15 @@ private slots:
         m_decoder->SetGain(gain);
         m_decoder->Start(kMedia, Place("a2"), settings);
         QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
-        QTest::qWait(200); // the device's last 100 ms reach the monitor
-        recorder.terminate();
-        QVERIFY(recorder.waitForFinished());
-        const QByteArray raw = recorder.readAllStandardOutput();
-        QVERIFY(raw.size() > 44100);
-        int peak = 0;
-        const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
-        for (int i = 0; i < raw.size() / 2; ++i)
-            peak = qMax(peak, qAbs(int(samples[i])));
+        // The device's last buffers reach the monitor: a tenth of a second of quiet after it.
+        QTRY_VERIFY_WITH_TIMEOUT(record().quietTail >= kRecordRate / 10, 10000);
+        const Recording r = record();
+        const double seconds = double(r.last - r.first + 1) / kRecordRate;
+        QVERIFY2(qAbs(seconds - 2.0) < 0.1, qPrintable(QString("%1 s of sound").arg(seconds)));
+        QVERIFY2(qAbs(r.hertz - 330) < 330 * 0.02, qPrintable(QString("%1 Hz").arg(r.hertz)));
         const double expected = 32768 / 8.0 * gain * (aamp + 1);
-        QVERIFY2(qAbs(peak - expected) < 0.1 * expected,
-                 qPrintable(QString("peak %1, expected %2").arg(peak).arg(expected)));
+        QVERIFY2(qAbs(r.level - expected) < 0.1 * expected,
+                 qPrintable(QString("level %1, expected %2").arg(r.level).arg(expected)));
     }
 
     // Damaged files end the run with a clear code and are left exactly as they were.
