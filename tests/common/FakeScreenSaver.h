@@ -3,10 +3,11 @@
 // before anything in the process touches the session bus.
 #pragma once
 
+#include <mutex>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -56,21 +57,21 @@ public:
 
     // Cookies handed out and not yet given back.
     QList<uint> Held() const {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_held;
     }
     int Inhibits() const {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_inhibits;
     }
     QString LastReason() const {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_reason;
     }
 
     // Called on the bus's own thread.
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         if (message.member() == QLatin1String("Inhibit") && message.arguments().size() == 2) {
             ++m_inhibits;
             m_reason = message.arguments().at(1).toString();
@@ -95,7 +96,7 @@ private:
     QThread m_thread;
     QProcess m_daemon;
     QString m_address;
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock; // a standard lock, so the race detector sees it
     QList<uint> m_held;
     uint m_next = 0;
     int m_inhibits = 0;
