@@ -18,6 +18,9 @@ namespace ffmpeg {
 struct CodecContextDeleter {
     void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
 };
+struct ParametersDeleter {
+    void operator()(AVCodecParameters *p) const { avcodec_parameters_free(&p); }
+};
 struct FrameDeleter {
     void operator()(AVFrame *f) const { av_frame_free(&f); }
 };
@@ -43,6 +46,7 @@ struct IoContextDeleter {
 };
 
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using GraphPtr = std::unique_ptr<AVFilterGraph, GraphDeleter>;

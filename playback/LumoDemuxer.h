@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avio.h>
 }
 
+#include "playback/FFmpegPtr.h"
 #include "playback/LumoReader.h"
 
 class LumoDemuxer {
@@ -41,10 +42,7 @@ public:
     const lumo::Reader &Reader() const { return m_reader; }
 
 private:
-    struct ParametersFree {
-        void operator()(AVCodecParameters *p) const { avcodec_parameters_free(&p); }
-    };
-    using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersFree>;
+    using ParametersPtr = ffmpeg::ParametersPtr;
     class AvioSource;
 
     int FillParameters();
