@@ -1,9 +1,13 @@
 #include "player/LTime.h"
 
+#include <algorithm>
+
+#include <QEvent>
+#include <QLocale>
 #include <QTime>
 
 LTime::LTime(QWidget *parent) : QLabel(QStringLiteral("00:00:00"), parent) {
-    setFixedSize(110, 18);
+    setFixedSize(kWidthPx, 18);
     setContentsMargins(0, 0, 0, 0);
     setStyleSheet(QStringLiteral("font-size: 14px"));
 }
@@ -21,14 +25,52 @@ QString LTime::FormatFor(int seconds) {
 void LTime::SetDuration(int seconds) {
     m_duration = seconds;
     m_format = FormatFor(seconds);
+    m_sized = true;
+    Fit();
 }
 
-QString LTime::Text(int seconds) const { return QTime(0, 0).addSecs(seconds).toString(m_format); }
+QString LTime::Text(int seconds) const {
+    return locale().toString(QTime(0, 0).addSecs(seconds), m_format);
+}
+
+// The longest text of the format is the remaining form with the duration's digit count: measured
+// with every digit of the first part at the widest digit of the locale (Persian digits differ in
+// width), it bounds every text this item can show.
+void LTime::Fit() {
+    if (!m_sized)
+        return; // the initial "00:00:00" fits; no item's texts to measure yet
+    ensurePolished();
+    QFontMetrics const metrics = fontMetrics();
+    QChar const zero = locale().zeroDigit();
+    QChar widest = zero;
+    for (ushort d = 1; d < 10; ++d) {
+        QChar const digit(ushort(zero.unicode() + d));
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+            widest = digit;
+    }
+    QString const total = Text(m_duration);
+    QString first = total;
+    for (QChar &c : first) {
+        if (c.isDigit())
+            c = widest;
+    }
+    QMargins const margins = contentsMargins();
+    int const needed =
+        metrics.horizontalAdvance(QStringLiteral("-") + first + QStringLiteral("/") + total) +
+        margins.left() + margins.right();
+    setFixedWidth(std::max(kWidthPx, needed));
+}
+
+void LTime::changeEvent(QEvent *event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LocaleChange)
+        Fit();
+}
 
 void LTime::Playing(int position) {
     m_position = position;
-    QString const first = m_remaining ? QStringLiteral("-") + Text(m_duration - position)
-                                      : Text(position);
+    QString const first =
+        m_remaining ? QStringLiteral("-") + Text(m_duration - position) : Text(position);
     setText(first + QStringLiteral("/") + Text(m_duration));
 }
 

@@ -1,5 +1,5 @@
-// Time label of the bottom bar: position and duration, or remaining time when clicked.
-// User-interface thread only.
+// Time label of the bottom bar: position and duration, or remaining time when clicked. Digits
+// follow the label's locale. User-interface thread only.
 #pragma once
 
 #include <QLabel>
@@ -9,7 +9,10 @@ class LTime : public QLabel {
 public:
     explicit LTime(QWidget *parent = nullptr);
 
-    // The item's duration in seconds; also chooses the time format by it.
+    static constexpr int kWidthPx = 110;
+
+    // The item's duration in seconds; also chooses the time format by it, and widens the label
+    // beyond 110 px when the longest text of that format would not fit in its font.
     void SetDuration(int seconds);
     // "ss" up to 59 s, "m:ss" up to 599 s, "mm:ss" up to 3599 s, "h:mm:ss" beyond.
     static QString FormatFor(int seconds);
@@ -21,13 +24,16 @@ public:
     bool Remaining() const { return m_remaining; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString Text(int seconds) const;
+    void Fit();
 
     int m_duration = 0;
     int m_position = 0;
     bool m_remaining = false;
+    bool m_sized = false; // a duration was set, so Fit has texts to measure
     QString m_format = QStringLiteral("hh:mm:ss");
 };

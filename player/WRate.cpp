@@ -16,10 +16,8 @@ WRate::WRate(QWidget *parent) : QWidget(parent) {
     m_slider = new WSlider(0, 35, 5);
     m_slider->hide();
     m_label = new QLabel(QStringLiteral("1.0x"));
-    // Side padding of 1px (not 3px): "4.0x" in the bold interface font is 30px wide and must
-    // fit the 36px label without being cut.
     m_label->setStyleSheet(QStringLiteral("background: #DDD; color: #111; border-radius: 3px; "
-                                          "font-size: 12px; padding: 2px 1px; font-weight: bold"));
+                                          "font-size: 12px; padding: 2px 3px; font-weight: bold"));
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setFixedSize(36, 16);
 

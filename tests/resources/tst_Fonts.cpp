@@ -2,6 +2,7 @@
 // screen's icon glyphs in the bold font.
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 
@@ -16,6 +17,17 @@ QRawFont Raw(const QString &path) {
     return QRawFont(f.readAll(), 20);
 }
 
+// A character painted in a font asked for by family name, as widgets ask for it.
+QImage Paint(const QFont &font, uint c) {
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUcs4(&c, 1));
+    return image;
+}
+
 } // namespace
 
 class TestFonts : public QObject {
@@ -27,6 +39,7 @@ private slots:
     void coversScripts_data();
     void coversScripts();
     void boldCarriesIconGlyphs();
+    void iconsDrawThroughTheFamily();
 };
 
 void TestFonts::registers_data() {
@@ -73,12 +86,15 @@ void TestFonts::coversScripts_data() {
     const QString latin = "Courses List 0123456789 %:/.";
     const QString persian = QString::fromUtf8("پچژگکیابتجحخدرزسشعفقلمنوهءآ۰۱۲۳۴۵۶۷۸۹،؟«»");
     const QString sorani = QString::fromUtf8("ڕڵۆێەڤ");
+    const QString arabic = QString::fromUtf8("ةىؤئإأ٠١٢٣٤٥٦٧٨٩٫");
     QTest::newRow("regular latin") << ":/font/fn.ttf" << latin;
     QTest::newRow("regular persian") << ":/font/fn.ttf" << persian;
     QTest::newRow("regular kurdish") << ":/font/fn.ttf" << sorani;
+    QTest::newRow("regular arabic") << ":/font/fn.ttf" << arabic;
     QTest::newRow("bold latin") << ":/font/fb.ttf" << latin;
     QTest::newRow("bold persian") << ":/font/fb.ttf" << persian;
     QTest::newRow("bold kurdish") << ":/font/fb.ttf" << sorani;
+    QTest::newRow("bold arabic") << ":/font/fb.ttf" << arabic;
     QTest::newRow("thin latin") << ":/font/ft.ttf" << QString("0123456789.x");
 }
 
@@ -104,6 +120,26 @@ void TestFonts::boldCarriesIconGlyphs() {
         QVERIFY(box.bottom() < raw.descent() && -box.top() < raw.ascent());
         QVERIFY(raw.advancesForGlyphIndexes(glyphs)[0].x() > box.width());
     }
+}
+
+// Text in the bold interface font shows the icons, not the empty box of a missing glyph.
+void TestFonts::iconsDrawThroughTheFamily() {
+    for (const char *path : {":/font/fn.ttf", ":/font/fb.ttf"})
+        QVERIFY(QFontDatabase::addApplicationFont(path) >= 0);
+    QFont bold(QStringLiteral("lmfont"));
+    bold.setPixelSize(24);
+    bold.setWeight(QFont::Bold);
+    const QImage missing = Paint(bold, 0xE0FF); // a private-use character the font lacks
+    QImage blank = missing;
+    blank.fill(Qt::transparent);
+    QSet<QByteArray> drawn;
+    for (uint c = 0xE000; c <= 0xE004; ++c) {
+        const QImage icon = Paint(bold, c);
+        QVERIFY2(icon != missing && icon != blank, qPrintable(QString("U+%1").arg(c, 4, 16)));
+        drawn.insert(
+            QByteArray(reinterpret_cast<const char *>(icon.constBits()), int(icon.sizeInBytes())));
+    }
+    QCOMPARE(drawn.size(), 5); // five different pictures
 }
 
 KORVANE_TEST_MAIN(TestFonts)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -62,8 +63,8 @@ QImage Scene(QSize size) {
         QPainterPath path(QPointF(0, h));
         for (int x = 0; x <= 64; ++x) {
             qreal const t = x / 64.0;
-            qreal const y = h * (0.62 + 0.1 * layer) -
-                            h * 0.06 * std::sin(t * 6.3 * (layer + 1) + layer * 1.7);
+            qreal const y =
+                h * (0.62 + 0.1 * layer) - h * 0.06 * std::sin(t * 6.3 * (layer + 1) + layer * 1.7);
             path.lineTo(t * w, y);
         }
         path.lineTo(w, h);
@@ -93,10 +94,12 @@ int main(int argc, char **argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral("5.3.3.33"));
     QStringList const args = app.arguments();
     if (args.size() < 2) {
-        qWarning("usage: player-shot OUTPUT.png [--loading]");
+        qWarning("usage: player-shot OUTPUT.png [--loading] [--hour] [--farsi]");
         return 2;
     }
     bool const loading = args.contains(QStringLiteral("--loading"));
+    bool const hour = args.contains(QStringLiteral("--hour"));
+    bool const farsi = args.contains(QStringLiteral("--farsi"));
     app.setStyleSheet(kSheet);
 
     // The interface font, as the application registers it.
@@ -114,16 +117,30 @@ int main(int argc, char **argv) {
     main.BuildSurface(false, false, 1);
     main.show();
 
-    Chapters const chapters = {{QStringLiteral("Welcome"), 0},
-                               {QStringLiteral("Setting up the scene"), 210},
-                               {QStringLiteral("Lights and shadows"), 540},
-                               {QStringLiteral("Rendering the final shot"), 1130}};
+    // With --farsi the names are Persian; the digits of the time follow the system's locale, so
+    // run with LANG=fa_IR.UTF-8 to see Persian ones.
+    Chapters const chapters = farsi ? Chapters{{QString::fromUtf8("خوش آمدید"), 0},
+                                               {QString::fromUtf8("آماده کردن صحنه"), 210},
+                                               {QString::fromUtf8("نور و سایه"), 540},
+                                               {QString::fromUtf8("ساختن تصویر پایانی"), 1130}}
+                                    : Chapters{{QStringLiteral("Welcome"), 0},
+                                               {QStringLiteral("Setting up the scene"), 210},
+                                               {QStringLiteral("Lights and shadows"), 540},
+                                               {QStringLiteral("Rendering the final shot"), 1130}};
+    QString const title = farsi ? QString::fromUtf8("درس چهارم: نقاشی یک منظره")
+                                : QStringLiteral("Lesson 4: Painting a landscape");
     main.Logo()->hide();
     main.Started(1920, 1080);
     WFoot *foot = main.Foot();
-    foot->Load(QStringLiteral("Lesson 4: Painting a landscape"), 1520, &chapters);
+    // --hour: an item of 1:02:05 at its first second, in remaining-time mode.
+    foot->Load(title, hour ? 3725 : 1520, &chapters);
     foot->Seek()->SetBuffered(0.62);
-    foot->Playing(611);
+    if (hour) {
+        QMouseEvent click(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(foot->Time(), &click);
+    }
+    foot->Playing(hour ? 1 : 611);
     foot->SetPlaying(true);
     foot->Gain()->Slider()->setValue(75);
     main.Layout();
