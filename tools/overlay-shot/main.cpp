@@ -57,8 +57,9 @@ int main(int argc, char **argv) {
         qWarning("overlay-shot: no catalogue for %s", qPrintable(args.at(2)));
     QCoreApplication::installTranslator(&translator);
 
-    QWidget window; // the main window's black background
-    window.setStyleSheet(QStringLiteral("background: #000"));
+    QWidget window; // the main window's black background, for this widget alone
+    window.setObjectName(QStringLiteral("shot"));
+    window.setStyleSheet(QStringLiteral("#shot {background: #000}"));
     window.resize(900, 560);
     auto *main = new WMain(&window);
     main->resize(window.size());
