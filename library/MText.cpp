@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "downloads/CourseFolder.h"
+
 namespace {
 constexpr qreal kPictureTopMargin = 5;
 constexpr qreal kPictureBottomMargin = 10;
@@ -82,10 +84,7 @@ QString MText::PicturePath(QDir const &folder, QUrl const &name) {
     QString const base = folder.absolutePath() + QLatin1Char('/');
     if (file.startsWith(base))
         file = file.mid(base.size());
-    if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
-        file == QLatin1String(".") || file == QLatin1String(".."))
-        return QString();
-    return base + file;
+    return CourseFolder::IsSafePictureName(file) ? base + file : QString();
 }
 
 QVariant MText::Load(QDir const &folder, QUrl const &name) {
