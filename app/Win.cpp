@@ -80,12 +80,7 @@ Win::Win() {
     Icon::Fill();
     m_side->Init();
     m_main->Init();
-    m_error = new QLabel(m_main);
-    m_error->setObjectName(QStringLiteral("failure"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 80%); font-size: 15px"));
-    m_main->SetErrorScreen(m_error);
+    BuildScreens();
     m_main->Head()->Norm()->hide();
     // 10.-14. The decoder and every connection; the sliders take their stored values after.
     m_decoder = new Decoder;
@@ -158,6 +153,7 @@ void Win::Connect() {
 
     connect(foot->Side(), &QPushButton::clicked, this, &Win::SideTog);
     connect(m_main->Side(), &QPushButton::clicked, this, &Win::SideTog);
+    ConnectError();
 }
 
 // Layout decision: the sidebar beside the player from 651 px on, below it when narrower.
@@ -363,17 +359,6 @@ void Win::Error(int code, int sub, QString const &text) {
     ShowSidebar();
     m_main->HideAll();
     ShowError(code, sub, text);
-}
-
-// Stands in for the error overlay: the code where the learner looks.
-void Win::ShowError(int code, int sub, QString const &text) {
-    QString message = tr("Error %1 %2.").arg(code).arg(sub);
-    if (!text.isEmpty())
-        message += QLatin1Char('\n') + text;
-    m_error->setText(message);
-    m_main->Logo()->hide();
-    m_error->stackUnder(m_main->Head());
-    m_error->show();
 }
 
 void Win::Stop(bool keepScreen, bool quitting) {

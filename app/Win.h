@@ -14,9 +14,10 @@
 #include "playback/MediaItem.h"
 
 class Decoder;
+class MError;
+class MText;
 class QFontMetrics;
 class QGridLayout;
-class QLabel;
 class QSizeGrip;
 class WMain;
 class WMedia;
@@ -95,11 +96,22 @@ private:
     void Step(int seconds);
     void ToggleFullScreen();
     void OutputSize();
-    void ShowError(int code, int sub, QString const &text);
     bool Key(int key);
     bool PlayerEvent(QEvent *event);
     void Focus(bool active);
     void Close(QEvent *event);
+
+    // The error overlay and the text viewer (WinError.cpp): built into the player area, the
+    // overlay's buttons connected, failures shown.
+    void BuildScreens();
+    void ConnectError();
+    void ShowError(int code, int sub, QString const &text);
+    // Opening work: the overlay's buttons whose targets come with opening a course and starting
+    // its rows. Each says what it is to do; until then they do nothing.
+    void RetryMedia();
+    void RedownloadMedia();
+    void GoToExam();
+    void RetryCourse();
 
     // Later work: the upload queue, the version check, the download list's pause.
     void Upload(int id, QByteArray const &body, bool queueOnly);
@@ -127,7 +139,8 @@ private:
     QGridLayout *m_grid = nullptr;
     WMain *m_main = nullptr;
     WSide *m_side = nullptr;
-    QLabel *m_error = nullptr; // stands in the player area until the error overlay exists
+    MError *m_error = nullptr;
+    MText *m_text = nullptr;
     QList<VView> m_spans;
 
     // the display-sleep assertion: at most one is held

@@ -43,12 +43,13 @@ void WMain::Init() {
     m_image = new MImage(this);
     m_load = new MLoad(this);
     m_load->hide();
-    // The exam screen and the text viewer are created here once they exist.
+    // The exam screen is created here once it exists; the text viewer comes from the main
+    // window (SetTextScreen), which owns the text rows it shows.
     m_side = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 34);
     m_side->setParent(this);
     m_side->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
     m_side->hide();
-    // The error overlay is created here once it exists.
+    // The error overlay comes from the main window (SetErrorScreen), which acts on its buttons.
     m_foot = new WFoot(this);
 
     m_logo->raise();
@@ -189,6 +190,14 @@ void WMain::SideIcons() {
 void WMain::SetErrorScreen(QWidget *screen) {
     m_error = screen;
     m_error->hide();
+    m_error->stackUnder(m_foot);
+    Layout();
+}
+
+void WMain::SetTextScreen(QWidget *screen) {
+    m_text = screen;
+    m_text->hide();
+    m_text->stackUnder(m_side);
     Layout();
 }
 

@@ -47,8 +47,10 @@ public:
     // Places every screen for the current size.
     void Layout();
     // The screen that shows failures; a child of this area, sized, hidden and shown with the
-    // other screens from now on.
+    // other screens from now on. It lies above the other screens, under the bars.
     void SetErrorScreen(QWidget *screen);
+    // The text viewer, likewise; it lies under the sidebar button and the bars.
+    void SetTextScreen(QWidget *screen);
 
     bool IsStarted() const { return m_started; }
     QString DefaultImage() const { return m_defaultImage; }
@@ -58,6 +60,7 @@ public:
     QWidget *SurfaceWidget() const;
     MLoad *Load() const { return m_load; }
     QWidget *ErrorScreen() const { return m_error; }
+    QWidget *TextScreen() const { return m_text; }
     MImage *Image() const { return m_image; }
     WHead *Head() const { return m_head; }
     WFoot *Foot() const { return m_foot; }

@@ -34,10 +34,6 @@
         <source>Exam Active.</source>
         <translation>لم ينتهِ الاختبار بعد.</translation>
     </message>
-    <message>
-        <source>Error %1 %2.</source>
-        <translation>حدث الخطأ %1-%2.</translation>
-    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -38,10 +38,6 @@
         <source>Exam Active.</source>
         <translation>The exam is not over.</translation>
     </message>
-    <message>
-        <source>Error %1 %2.</source>
-        <translation>Error %1-%2 occurred.</translation>
-    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -38,10 +38,6 @@
         <source>Exam Active.</source>
         <translation>آزمون هنوز تمام نشده است.</translation>
     </message>
-    <message>
-        <source>Error %1 %2.</source>
-        <translation>خطای %1-%2 رخ داد.</translation>
-    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -38,10 +38,6 @@
         <source>Exam Active.</source>
         <translation>تاقیکردنەوەکە هێشتا تەواو نەبووە.</translation>
     </message>
-    <message>
-        <source>Error %1 %2.</source>
-        <translation>هەڵەی %1-%2 ڕوویدا.</translation>
-    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -21,6 +21,7 @@
 #include "app/WDialog.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "errors/MError.h"
 #include "playback/Decoder.h"
 #include "playback/Player.h"
 #include "player/WFoot.h"
@@ -31,6 +32,7 @@
 #include "player/WSlider.h"
 #include "player/BButton.h"
 #include "player/MLoad.h"
+#include "player/WLogo.h"
 
 namespace {
 
@@ -461,13 +463,23 @@ private slots:
         m_win->Main()->Load()->Progress(0.2, QString());
         m_win->Side()->hide();
         m_win->Error(11, 2, QStringLiteral("the file went away"));
-        QWidget *screen = m_win->Main()->ErrorScreen();
-        QVERIFY(screen->isVisible());
-        QVERIFY(qobject_cast<QLabel *>(screen)->text().contains("11"));
-        QVERIFY(qobject_cast<QLabel *>(screen)->text().contains("the file went away"));
+        auto *overlay = qobject_cast<MError *>(m_win->Main()->ErrorScreen());
+        QVERIFY(overlay);
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->Message()->text(), QStringLiteral("File Open 2.")); // no catalogue
+        QVERIFY(overlay->RetryButton()->isVisible());
+        QVERIFY(!m_win->Main()->Logo()->isVisible());
+        // Above the text viewer and the sidebar button, under the bars.
+        QList<QObject *> const order = m_win->Main()->children();
+        QVERIFY(order.indexOf(m_win->Main()->TextScreen()) < order.indexOf(m_win->Main()->Side()));
+        QVERIFY(order.indexOf(m_win->Main()->Side()) < order.indexOf(overlay));
+        QVERIFY(order.indexOf(overlay) < order.indexOf(m_win->Main()->Foot()));
         QVERIFY(!m_win->Main()->Load()->isVisible());
         QVERIFY(m_win->Side()->isVisible());
         QVERIFY(!m_win->IsPlaying());
+        // The loading state of the next start hides it.
+        m_win->Main()->Loading(0, QString());
+        QVERIFY(!overlay->isVisible());
     }
 
     // Closing stores speed and volume, unless an exam runs: then the window stays.

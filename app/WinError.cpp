@@ -1,0 +1,43 @@
+// The main window's error overlay and text viewer: building them into the player area, the
+// overlay's buttons, and showing a failure.
+#include <QDesktopServices>
+
+#include "app/Startup.h"
+#include "app/Win.h"
+#include "errors/MError.h"
+#include "library/MText.h"
+#include "player/WLogo.h"
+#include "player/WMain.h"
+
+void Win::BuildScreens() {
+    m_text = new MText(m_main);
+    m_main->SetTextScreen(m_text);
+    m_error = new MError(m_main);
+    m_error->SetDomain(domain);
+    m_main->SetErrorScreen(m_error);
+}
+
+void Win::ConnectError() {
+    connect(m_error, &MError::RetryContent, this, &Win::RetryMedia);
+    connect(m_error, &MError::Redownload, this, &Win::RedownloadMedia);
+    connect(m_error, &MError::Exam, this, &Win::GoToExam);
+    connect(m_error, &MError::RetryCourse, this, &Win::RetryCourse);
+    connect(m_error, &MError::Support, this, &Win::Support);
+    connect(m_error, &MError::Open, this,
+            [](QUrl const &page) { QDesktopServices::openUrl(page); });
+}
+
+void Win::ShowError(int code, int sub, QString const &text) {
+    m_error->Show(code, sub, text);
+    if (!m_error->isHidden())
+        m_main->Logo()->hide();
+}
+
+// Opening work: Start of the current media row.
+void Win::RetryMedia() {}
+// Opening work: Remove of the current media row, then Start of it.
+void Win::RedownloadMedia() {}
+// Opening work: Start of the exam target.
+void Win::GoToExam() {}
+// Opening work: Course(m_lid, m_cid).
+void Win::RetryCourse() {}
