@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -84,20 +83,12 @@ class tst_WinService : public QObject {
         return QTest::qWaitFor([&] { return finished.count() >= expected; });
     }
 
-    // The records the service stored, in arrival order.
-    QList<QByteArray> Stored() {
-        QList<QByteArray> rows;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "service");
-            db.setDatabaseName(m_svc->Dir() + "/uploads.db");
-            if (db.open()) {
-                QSqlQuery q("SELECT body FROM uploads ORDER BY id", db);
-                while (q.next())
-                    rows << q.value(0).toByteArray();
-            }
-        }
-        QSqlDatabase::removeDatabase("service");
-        return rows;
+    // The record bodies the service stored, in arrival order.
+    QList<QByteArray> Stored() const {
+        QList<QByteArray> bodies;
+        for (auto const &row : m_svc->Uploads())
+            bodies << row.second;
+        return bodies;
     }
 
     // The version error shown, read from the window's error display: its code, or 0.

@@ -3,8 +3,6 @@
 // SQLite file, exam checks with their x-wait answers, the version check, course pictures, the
 // control request and the refusal of bad configurations.
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include "ServiceProcess.h"
 
@@ -34,21 +32,7 @@ class tst_CourseService : public QObject {
         return m_svc->Fetch(QNetworkRequest(m_svc->ServiceUrl("/" + kApiQuery)), "POST", body);
     }
 
-    // Rows of the service's upload store as (kind, body).
-    QList<QPair<int, QByteArray>> Stored() {
-        QList<QPair<int, QByteArray>> rows;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "uploads");
-            db.setDatabaseName(m_svc->Dir() + "/uploads.db");
-            if (db.open()) {
-                QSqlQuery q("SELECT kind, body FROM uploads ORDER BY id", db);
-                while (q.next())
-                    rows << qMakePair(q.value(0).toInt(), q.value(1).toByteArray());
-            }
-        }
-        QSqlDatabase::removeDatabase("uploads");
-        return rows;
-    }
+    QList<QPair<int, QByteArray>> Stored() const { return m_svc->Uploads(); }
 
 private slots:
     void init() {
