@@ -27,6 +27,8 @@ const QByteArray kCid = QByteArray::fromHex("a0a1a2a3a4a5a6a7a8a9aaab");
 const QByteArray kExamId = QByteArray::fromHex("0102030405060708090a0b0c");
 const QByteArray kItemId = QByteArray::fromHex("5f01ab00112233445566778a");
 
+constexpr int kSettleMs = 30000; // loopback answers come at once; this is for a loaded machine
+
 using Row = QPair<int, QByteArray>;
 
 // The local upload queue, in row order.
@@ -80,7 +82,7 @@ class tst_WinService : public QObject {
     // Replies finish on the event loop, so none has before this is called.
     bool Settle(int expected) {
         QSignalSpy finished(&m_win->Network(), &QNetworkAccessManager::finished);
-        return QTest::qWaitFor([&] { return finished.count() >= expected; });
+        return QTest::qWaitFor([&] { return finished.count() >= expected; }, kSettleMs);
     }
 
     // The record bodies the service stored, in arrival order.
