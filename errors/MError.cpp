@@ -129,6 +129,7 @@ MError::MError(QWidget *parent) : QFrame(parent) {
 
 void MError::Show(int code, int sub, QString const &text, Retrying retrying) {
     Entry const &entry = Find(code, text);
+    m_code = code;
     if (entry.kind == Kind::Hide) {
         hide();
         return;

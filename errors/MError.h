@@ -80,6 +80,8 @@ public:
     QUrl HelpUrl() const;
     QString Anchor() const { return m_anchor; }
     Retrying RetryTarget() const { return m_retrying; }
+    // The code of the last failure shown.
+    int Code() const { return m_code; }
 
     QLabel *Icon() const { return m_icon; }
     QLabel *Message() const { return m_message; }
@@ -109,6 +111,7 @@ private:
     QString m_domain;
     QString m_anchor;
     Retrying m_retrying = Retrying::Content;
+    int m_code = 0;
     QLabel *m_icon;
     QLabel *m_message;
     QWidget *m_footer;
