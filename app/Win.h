@@ -18,6 +18,7 @@ class QFontMetrics;
 class QGridLayout;
 class QLabel;
 class QSizeGrip;
+class QSqlError;
 class WMain;
 class WMedia;
 class WSide;
@@ -37,6 +38,12 @@ public:
     // Builds and shows the window. Needs the settings record.
     Win();
     ~Win() override;
+
+    // Opens a course of the library into the course pane. Virtual for tests.
+    virtual void Course(QByteArray const &lid, QByteArray const &cid);
+    // Reports a failed query in the message dialog, whose one way out resets the database;
+    // false when there was no error.
+    bool DbError(QSqlError const &error);
 
     // Starts a media item of the open course on the decoder.
     void StartMedia(WMedia *media, MediaItem const &item, NowPlaying const &info);
