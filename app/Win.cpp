@@ -39,7 +39,8 @@ QSize const kMinimumSize(352, 198);
 QSize const kStartSize(900, 600);
 constexpr int kGripPx = 16;
 constexpr int kTransferTimeoutMs = 60000;
-constexpr double kSizeOverWidth = 7800; // point size = this / average width at 100 pt
+// point size = this / average width at 100 pt, for an average character of 7.8 px
+constexpr double kSizeOverWidth = 780;
 constexpr int kMeasurePt = 100;
 constexpr int kFirstFasterStep = 6; // 1.1x: the first speed that costs more processing
 QString const kAwakeReason = QStringLiteral("Palying Video");

@@ -31,8 +31,9 @@ public:
     static constexpr int kSpanUnitSec = 5; // viewed spans count in five-second units
     static constexpr int kTickMs = 1000;
 
-    // Metrics of the interface font at point size 7800 / (its average width at 100 pt), kept for
-    // the whole run; list texts are elided with it (at 2300 px, to match its scale).
+    // Metrics of the interface font at the point size whose average character is about 7.8 px
+    // wide, kept for the whole run; list texts are elided with it at 2300 px, so only extreme
+    // lengths are cut.
     static QFontMetrics *fmetrics;
 
     // Builds and shows the window. Needs the settings record.
