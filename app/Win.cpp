@@ -18,6 +18,7 @@
 #include "app/Startup.h"
 #include "app/WDialog.h"
 #include "app/WSide.h"
+#include "library/SCourses.h"
 #include "playback/Decoder.h"
 #include "playback/MImage.h"
 #include "playback/MVideo.h"
@@ -125,6 +126,7 @@ void Win::MakeMetrics() {
 
 void Win::BuildSidebar() {
     m_side = new WSide(this);
+    m_side->Add(new SCourses(this));
     m_side->Home();
 }
 
