@@ -72,8 +72,9 @@ bool WCourse::Matches(QString const &query) const {
 }
 
 bool WCourse::event(QEvent *event) {
+    // A disabled row takes no input; the base class refuses it and still handles the rest.
     if (!isEnabled())
-        return false;
+        return QWidget::event(event);
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {
