@@ -80,7 +80,12 @@ void SCourse::Course(QDir const &dir, QJsonObject const &info, QJsonArray const 
             row = new WMedia(number, item, segment, prerequisite, enabled, this, dir);
         if (!row)
             continue;
-        (segment ? segment->BodyLayout() : m_layout)->addWidget(row);
+        if (segment) {
+            segment->BodyLayout()->addWidget(row);
+        } else {
+            row->Populate();
+            m_layout->addWidget(row);
+        }
         // A prerequisite exam gates every later row, and keeps the one before it: a chain.
         auto *exam = qobject_cast<WExam *>(row);
         if (exam && exam->IsPrerequisite())
@@ -92,7 +97,14 @@ void SCourse::Course(QDir const &dir, QJsonObject const &info, QJsonArray const 
 }
 
 void SCourse::Search(QString const &query) {
+    if (!m_layout)
+        return; // no course yet
+    // Each row shown in a visible tree would lay the whole tree out again; with the tree's
+    // layout held, it is laid out once at the end.
+    m_layout->setEnabled(false);
     for (QObject *child : m_content->children())
         if (auto *entry = qobject_cast<WSearch *>(child))
             entry->Search(query);
+    m_layout->setEnabled(true);
+    m_layout->activate();
 }

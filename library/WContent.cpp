@@ -51,49 +51,63 @@ WContent::WContent(int rowNumber, QJsonObject const &item, WSegment *segment, WE
     m_nameKey = m_name.toLower();
     m_descKey = desc.toLower();
     m_id = QByteArray::fromHex(Json::Str(item.value(QLatin1String("_id"))).toLatin1());
-    qint64 const shown = LabelSeconds(item, kind);
     qint64 const duration =
         kind == Exam
             ? Json::Long(Json::Obj(item.value(QLatin1String("exam"))).value(QLatin1String("time")))
-            : shown;
+            : LabelSeconds(item, kind);
     m_duration = duration > INT_MAX || duration < INT_MIN ? 0 : int(duration);
 
+    m_shown = LabelSeconds(item, kind);
+    m_type = type;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 6, 15, 6);
     layout->setSpacing(0);
-
-    auto *line = new QWidget;
-    line->setCursor(Qt::PointingHandCursor);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_nameLabel = new QLabel(WPane::DirMark() + WPane::Elide(QString::number(rowNumber) +
-                                                             QStringLiteral(". ") + m_name));
-    m_nameLabel->setObjectName(QStringLiteral("name"));
-    m_nameLabel->setToolTip(m_name);
-    row->addWidget(m_nameLabel);
-    row->addStretch();
-    if (shown != 0) {
-        m_timeLabel = new QLabel(DurationText(shown));
-        m_timeLabel->setObjectName(QStringLiteral("time"));
-        m_timeLabel->setContentsMargins(4, 3, 4, 0);
-        row->addWidget(m_timeLabel);
-    }
-    auto *icon = new QLabel;
-    icon->setPixmap(Icon::Icons.value(type));
-    row->addWidget(icon);
-    layout->addWidget(line);
-
-    if (HasText(desc)) {
-        m_descLabel = WSearch::DescLabel(desc, WPane::DirMark(), QMargins(0, 5, 0, 0));
-        m_descLabel->hide();
-        layout->addWidget(m_descLabel);
-    }
+    // The label is made when first asked for: most rows are never current, and rich text is
+    // the dearest part of a row.
+    m_desc = desc;
     if (!enabled) {
         auto *dim = new QGraphicsOpacityEffect(this);
         dim->setOpacity(kDisabledOpacity);
         setGraphicsEffect(dim);
     }
+}
+
+// The first line is made when the row is about to be seen (its segment opens, or it lies outside
+// any segment): a course opens with most segments folded, and most rows are never looked at.
+void WContent::Populate() {
+    if (m_line)
+        return;
+    m_line = new QWidget;
+    m_line->setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(m_line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_nameLabel = new QLabel(
+        WPane::DirMark() + WPane::Elide(QString::number(m_number) + QStringLiteral(". ") + m_name));
+    m_nameLabel->setObjectName(QStringLiteral("name"));
+    m_nameLabel->setToolTip(m_name);
+    row->addWidget(m_nameLabel);
+    row->addStretch();
+    if (m_shown != 0) {
+        m_timeLabel = new QLabel(DurationText(m_shown));
+        m_timeLabel->setObjectName(QStringLiteral("time"));
+        m_timeLabel->setContentsMargins(4, 3, 4, 0);
+        row->addWidget(m_timeLabel);
+    }
+    auto *icon = new QLabel;
+    icon->setPixmap(Icon::Icons.value(m_type));
+    row->addWidget(icon);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_line);
+}
+
+QLabel *WContent::NameLabel() {
+    Populate();
+    return m_nameLabel;
+}
+
+QLabel *WContent::TimeLabel() {
+    Populate();
+    return m_timeLabel;
 }
 
 QString WContent::DurationText(qint64 seconds) {
@@ -115,8 +129,9 @@ bool WContent::Search(QString const &query) {
 void WContent::Mark(bool current) {
     m_current = current;
     setStyleSheet(current ? kCurrentStyle : QString());
-    if (m_descLabel)
-        m_descLabel->setVisible(current);
+    Populate();
+    if (QLabel *label = DescLabel())
+        label->setVisible(current);
     if (!m_segment)
         return;
     WSegHead *head = m_segment->Head();
@@ -125,6 +140,18 @@ void WContent::Mark(bool current) {
     m_segment->SetHoldsCurrent(current);
     if (current)
         m_segment->SetExpanded(true);
+}
+
+QLabel *WContent::DescLabel() {
+    if (!m_descLabel && !m_desc.isEmpty()) {
+        if (HasText(m_desc)) {
+            m_descLabel = WSearch::DescLabel(m_desc, WPane::DirMark(), QMargins(0, 5, 0, 0));
+            m_descLabel->hide();
+            layout()->addWidget(m_descLabel);
+        }
+        m_desc.clear(); // decided once
+    }
+    return m_descLabel;
 }
 
 Win *WContent::Main() const {

@@ -45,11 +45,14 @@ public:
     WExam *Prerequisite() const { return m_prerequisite; }
     WSegment *Segment() const { return m_segment; }
     bool IsCurrent() const { return m_current; }
-    // Null when the description shows no text.
-    QLabel *DescLabel() const { return m_descLabel; }
-    QLabel *NameLabel() const { return m_nameLabel; }
+    // The hidden description label; null when the description shows no text.
+    QLabel *DescLabel();
+    QLabel *NameLabel();
     // Null when the duration is 0.
-    QLabel *TimeLabel() const { return m_timeLabel; }
+    QLabel *TimeLabel();
+
+    // Makes the row's first line, once; the row shows nothing before.
+    void Populate();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -61,6 +64,7 @@ private:
     QString m_name;
     QString m_nameKey;
     QString m_descKey;
+    QString m_desc; // until the description label is made
     TYPE m_kind;
     bool m_enabled;
     bool m_current = false;
@@ -68,6 +72,9 @@ private:
     QByteArray m_id;
     WExam *m_prerequisite;
     WSegment *m_segment;
+    qint64 m_shown = 0; // seconds on the duration label
+    QString m_type;
+    QWidget *m_line = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_timeLabel = nullptr;
     QLabel *m_descLabel = nullptr;

@@ -51,8 +51,15 @@ WPane::WPane(QWidget *parent) : QWidget(parent) {
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setWidgetResizable(true);
+    // The content sits in a holder that stays the scroll area's widget: a replaced content then
+    // leaves without being re-parented, which would restyle every widget in it.
+    auto *holder = new QWidget;
+    m_holder = new QVBoxLayout(holder);
+    m_holder->setContentsMargins(0, 0, 0, 0);
+    m_holder->setSpacing(0);
     m_content = new QWidget;
-    m_scroll->setWidget(m_content);
+    m_holder->addWidget(m_content);
+    m_scroll->setWidget(holder);
     QScroller::grabGesture(m_scroll, QScroller::LeftMouseButtonGesture);
     QScroller *scroller = QScroller::scroller(m_scroll);
     QScrollerProperties properties = scroller->scrollerProperties();
@@ -66,6 +73,9 @@ WPane::WPane(QWidget *parent) : QWidget(parent) {
 QString WPane::Elide(QString const &text) {
     if (!Win::fmetrics)
         return text;
+    // No text this short reaches the limit; shaping every name of a long course costs.
+    if (qint64(text.size()) * Win::fmetrics->maxWidth() <= kElidePx)
+        return text;
     return Win::fmetrics->elidedText(text, Qt::ElideRight, kElidePx);
 }
 
@@ -74,9 +84,10 @@ QString WPane::DirMark() {
 }
 
 void WPane::SetContent(QWidget *content) {
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(content);
+    QWidget *old = m_content;
+    m_holder->removeWidget(old);
+    old->hide();
+    old->deleteLater();
     m_content = content;
-    if (old)
-        old->deleteLater();
+    m_holder->addWidget(content);
 }

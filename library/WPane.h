@@ -40,8 +40,8 @@ public:
     BButton *Back() const { return m_back; }
     QScrollArea *Scroll() const { return m_scroll; }
 
-    // Makes content the scroll area's widget; the previous one is deleted later together with
-    // everything in it.
+    // Makes content what the scroll area shows; the previous content is deleted later together
+    // with everything in it.
     void SetContent(QWidget *content);
 
 protected:
@@ -53,4 +53,5 @@ protected:
     QLabel *m_title;
     BButton *m_back;
     QScrollArea *m_scroll;
+    QVBoxLayout *m_holder; // holds the content inside the scroll area
 };

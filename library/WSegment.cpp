@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "library/WContent.h"
 #include "library/WSegHead.h"
 
 WSegment::WSegment(QString const &name, QString const &desc, QWidget *parent)
@@ -27,6 +28,10 @@ WSegment::WSegment(QString const &name, QString const &desc, QWidget *parent)
 
 void WSegment::SetExpanded(bool expanded) {
     m_expanded = expanded;
+    if (expanded)
+        for (QObject *child : m_body->children())
+            if (auto *row = qobject_cast<WContent *>(child))
+                row->Populate();
     m_body->setVisible(expanded);
     m_head->Expand(expanded);
 }

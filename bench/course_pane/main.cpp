@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <QApplication>
@@ -54,13 +55,36 @@ QJsonArray Course() {
     return data;
 }
 
-double Ms(QElapsedTimer const &t) {
-    return t.nsecsElapsed() / 1e6;
+// Processor time of this process: the machine may be shared, and waiting for a processor is
+// not the pane's cost. Wall time is printed beside it.
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+struct Clock {
+    QElapsedTimer wall;
+    double cpu = 0;
+    void start() {
+        wall.start();
+        cpu = CpuMs();
+    }
+};
+
+struct Sample {
+    double wall;
+    double cpu;
+};
+
+Sample Ms(Clock const &t) {
+    return Sample{t.wall.nsecsElapsed() / 1e6, CpuMs() - t.cpu};
+}
+
+void Print(char const *what, std::vector<Sample> v) {
+    std::sort(v.begin(), v.end(), [](Sample a, Sample b) { return a.cpu < b.cpu; });
+    Sample const m = v[v.size() / 2];
+    std::printf("%-34s %8.1f %8.1f\n", what, m.cpu, m.wall);
 }
 
 void Settle(QWidget *pane) {
@@ -75,7 +99,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     int const runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     Startup::RegisterFonts();
-    app.setStyleSheet(Startup::StyleSheet());
+    if (!qEnvironmentVariableIsSet("BENCH_NOSTYLE"))
+        app.setStyleSheet(Startup::StyleSheet());
     // The interface font at about 7.8 px a character, as the main window makes it.
     QFont font(QStringLiteral("lmfont"), 100);
     font.setPointSize(int(std::floor(780.0 / QFontMetrics(font).averageCharWidth())));
@@ -89,13 +114,17 @@ int main(int argc, char **argv) {
 
     SCourse pane;
     pane.resize(350, 900);
-    std::vector<double> open, search, searchOpen, clear;
+    std::vector<Sample> open, search, searchOpen, clear;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
+        Clock t;
         t.start();
         pane.Course(QDir(dir.path()), info, data, learner);
+        Sample const built = Ms(t);
         Settle(&pane);
         open.push_back(Ms(t));
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+            std::printf("built %.1f, shown %.1f ms of processor time\n", built.cpu,
+                        open.back().cpu);
 
         t.start();
         pane.Search(QStringLiteral("part 7"));
@@ -120,10 +149,11 @@ int main(int argc, char **argv) {
     }
     std::printf("course of %d items in %d segments, %d runs, median ms\n",
                 kSegments * kRowsPerSegment, kSegments, runs);
-    std::printf("open into the pane:              %8.1f\n", Median(open));
-    std::printf("search, segments collapsed:      %8.1f\n", Median(search));
-    std::printf("search, every segment expanded:  %8.1f\n", Median(searchOpen));
-    std::printf("empty query, every row back:     %8.1f\n", Median(clear));
+    std::printf("%-34s %8s %8s\n", "", "cpu", "wall");
+    Print("open into the pane", open);
+    Print("search, segments collapsed", search);
+    Print("search, every segment expanded", searchOpen);
+    Print("empty query, every row back", clear);
     Icon::Clear();
     return 0;
 }

@@ -213,6 +213,8 @@ private slots:
         WContent *video = Rows()[0];
         WContent *text = Rows()[1];
         QCOMPARE(a->Head()->ArrowOpacity()->opacity(), 1.0);
+        // Rows of a folded segment get their labels when it opens.
+        QVERIFY(video->findChildren<QLabel *>().isEmpty());
         QCOMPARE(a->Head()->Arrow()->pixmap(Qt::ReturnByValue).toImage(),
                  Icon::Icons.value("ub").toImage());
 
@@ -220,6 +222,8 @@ private slots:
         Release(a->Head(), Qt::LeftButton);
         QVERIFY(a->Expanded());
         QVERIFY(a->Body()->isVisible());
+        QVERIFY(!video->findChildren<QLabel *>().isEmpty());
+        QVERIFY(text->findChildren<QLabel *>().isEmpty());
         QCOMPARE(a->Head()->Arrow()->pixmap(Qt::ReturnByValue).toImage(),
                  Icon::Icons.value("db").toImage());
         Release(a->Head(), Qt::RightButton);
@@ -371,6 +375,30 @@ private slots:
             QCOMPARE(QFile::exists(folder.MediaPath(kId, CourseFolder::Variant::Normal)), !gone);
             QCOMPARE(QFile::exists(folder.MediaPath(kId, CourseFolder::Variant::Low)), !gone);
         }
+    }
+
+    // Rows that a search brings back are laid out again in their order, without overlapping.
+    void layoutAfterSearch() {
+        Build("[{'type': 'seg', 'stat': 1, 'name': 'A'}, {'type': 'txt', 'stat': 1, 'name': "
+              "'one'}, {'type': 'txt', 'stat': 1, 'name': 'two'}, {'type': 'txt', 'stat': 1, "
+              "'name': 'three'}, {'type': 'exm', 'stat': 1, 'name': 'four'}]");
+        m_pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+        Segments()[0]->SetExpanded(true);
+        QList<WContent *> const rows = Rows();
+        for (QString const query : {"two", "", "o", ""}) {
+            m_pane->Search(query);
+            QCoreApplication::processEvents();
+            int bottom = -1;
+            for (WContent *row : rows) {
+                if (row->isHidden())
+                    continue;
+                QVERIFY(row->height() > 0);
+                QVERIFY2(row->y() >= bottom, qPrintable(query));
+                bottom = row->y() + row->height();
+            }
+        }
+        QCOMPARE(rows[0]->y() + rows[0]->height(), rows[1]->y());
     }
 
     // The search field of the course pane filters its rows once typing stops, markup of the

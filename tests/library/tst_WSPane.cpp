@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(fresh.Edit()->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(fresh.Scroll()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(fresh.Scroll()->widgetResizable());
-        QCOMPARE(fresh.Scroll()->widget(), fresh.Content());
+        QVERIFY(fresh.Scroll()->widget()->isAncestorOf(fresh.Content()));
         QVERIFY(QScroller::hasScroller(fresh.Scroll()));
         QCOMPARE(fresh.Spinner()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     }
@@ -147,7 +147,8 @@ private slots:
         auto *fresh = new QWidget;
         m_pane->SetContent(fresh);
         QCOMPARE(m_pane->Content(), fresh);
-        QCOMPARE(m_pane->Scroll()->widget(), fresh);
+        QVERIFY(m_pane->Scroll()->widget()->isAncestorOf(fresh));
+        QVERIFY(old->isHidden());
         QVERIFY(old);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!old);
