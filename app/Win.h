@@ -23,6 +23,8 @@ class MText;
 class QFontMetrics;
 class QGridLayout;
 class QSizeGrip;
+class QSqlError;
+class WContent;
 class WMain;
 class WMedia;
 class WSide;
@@ -35,8 +37,9 @@ public:
     static constexpr int kSpanUnitSec = 5; // viewed spans count in five-second units
     static constexpr int kTickMs = 1000;
 
-    // Metrics of the interface font at point size 7800 / (its average width at 100 pt), kept for
-    // the whole run; list texts are elided with it (at 2300 px, to match its scale).
+    // Metrics of the interface font at the point size whose average character is about 7.8 px
+    // wide, kept for the whole run; list texts are elided with it at 2300 px, so only extreme
+    // lengths are cut.
     static QFontMetrics *fmetrics;
 
     // Builds and shows the window. Needs the settings record. Service requests go to the
@@ -44,6 +47,12 @@ public:
     Win();
     explicit Win(QString const &api);
     ~Win() override;
+
+    // Opens a course of the library into the course pane. Virtual for tests.
+    virtual void Course(QByteArray const &lid, QByteArray const &cid);
+    // Reports a failed query in the message dialog, whose one way out resets the database;
+    // false when there was no error.
+    bool DbError(QSqlError const &error);
 
     // Starts a media item of the open course on the decoder.
     void StartMedia(WMedia *media, MediaItem const &item, NowPlaying const &info);
@@ -54,6 +63,11 @@ public:
     void CloseSpan();
     // The view record of an item: its 12-byte id, then each span as two big-endian int16.
     static QByteArray ViewRecord(QByteArray const &id, QList<VView> const &spans);
+
+    // Opens a content row of the open course (a click on the row).
+    virtual void Start(WContent *content);
+    // Deletes both local files of a media item, stopping it first when it is the one playing.
+    void Remove(WMedia *media);
 
     // Whether an exam is running; the window is not closed then.
     virtual bool ExamActive();
@@ -87,6 +101,9 @@ public:
     int LayoutState() const { return m_layoutState; }
     QList<VView> const &Spans() const { return m_spans; }
     bool HoldsDisplayAwake() const { return m_awake; }
+    // The package and the course of the open course.
+    QByteArray const &Lid() const { return m_lid; }
+    QByteArray const &Cid() const { return m_cid; }
 
 public slots:
     void Jump(int second);
