@@ -14,6 +14,7 @@ namespace {
 const char *const kFileName = "lm5.db";
 const char *const kOldFileName = "lm.db";
 const char *const kOldConnection = "lm4";
+const QByteArray kHeader("SQLite format 3\0", 16); // how every database file starts
 
 const char *const kSchema[] = {
     "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, "
@@ -47,7 +48,25 @@ bool Store::Open() {
     if (!QDir(DataDir()).mkpath("."))
         return false;
     db.setDatabaseName(FilePath());
-    return db.open();
+    if (!db.open())
+        return false;
+    // The driver opens any file without reading it. A damaged or foreign file is refused and
+    // left as it is; an empty one is a new database.
+    if (!LooksLikeDatabase(FilePath()) ||
+        !QSqlQuery(db).exec("SELECT COUNT(*) FROM sqlite_master")) {
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+// SQLite itself takes a file shorter than its header for an empty database and would write over
+// it, so the header's first bytes are checked here.
+bool Store::LooksLikeDatabase(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.size() == 0 || file.read(kHeader.size()) == kHeader;
 }
 
 void Store::Prepare() {

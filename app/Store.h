@@ -14,7 +14,7 @@ public:
     static QString FilePath();
 
     // Adds the default connection, creates the data directory and opens the database file.
-    // False when the directory cannot be made or the file does not open.
+    // False when the directory cannot be made, the file does not open or is not a database.
     static bool Open();
 
     // Version check, schema for a new database and the import of an older "lm.db"; also makes
@@ -28,6 +28,7 @@ public:
     static bool StoreLearner(const QByteArray &lid, const QJsonObject &doc);
 
 private:
+    static bool LooksLikeDatabase(const QString &path);
     static void CreateSchema();
     static void Import(const QString &oldPath);
 };

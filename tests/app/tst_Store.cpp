@@ -31,6 +31,9 @@ private slots:
     void learnerDocuments();
     void openFails_data();
     void openFails();
+    void notADatabase_data();
+    void notADatabase();
+    void emptyFileIsNew();
 
 private:
     static QStringList Tables();
@@ -279,6 +282,57 @@ void tst_Store::openFails() {
     QVERIFY(!Store::Open());
     if (!directoryIsFile)
         QVERIFY(QDir(Store::FilePath()).removeRecursively());
+}
+
+// The driver opens any file; one that is not a database must not pass for an empty library.
+void tst_Store::notADatabase_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text") << QByteArray("courses: none\n").repeated(300);
+    QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(4000, '\0');
+    QTest::newRow("one byte") << QByteArray("x");
+    QTest::newRow("header only") << QByteArray("SQLite format 3\0", 16);
+    // A database whose header page was overwritten: its size fields are garbage.
+    QTest::newRow("damaged header") << QByteArray();
+}
+
+void tst_Store::notADatabase() {
+    QFETCH(QByteArray, content);
+    const QDir dir(Store::DataDir());
+    QVERIFY(QDir().mkpath(dir.path()));
+    if (content.isEmpty()) {
+        QVERIFY(Store::Open());
+        Store::Prepare();
+        QVERIFY(QSqlQuery().exec("INSERT INTO courses (lid, cid) VALUES (x'01', x'02')"));
+        cleanup();
+        QFile file(Store::FilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        content = file.readAll();
+        QVERIFY(content.startsWith("SQLite format 3"));
+        content.replace(16, 84, QByteArray(84, '\xa5'));
+    }
+    QFile file(Store::FilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+
+    QVERIFY(!Store::Open());
+
+    // Left as it was, for the learner or a support person to look at; nothing beside it.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"lm5.db"});
+}
+
+// An empty file is a new database, as is a missing one.
+void tst_Store::emptyFileIsNew() {
+    QVERIFY(QDir().mkpath(Store::DataDir()));
+    QFile empty(Store::FilePath());
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(Store::Open());
+    Store::Prepare();
+    QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), QByteArray("1"));
+    QVERIFY(Tables().contains("courses"));
 }
 
 KORVANE_TEST_MAIN(tst_Store)
