@@ -14,6 +14,7 @@ namespace {
 const char *const kFileName = "lm5.db";
 const char *const kOldFileName = "lm.db";
 const char *const kOldConnection = "lm4";
+const int kAsideTries = 100; // names tried before the old file is left for the next start
 const QByteArray kHeader("SQLite format 3\0", 16); // how every database file starts
 
 const char *const kSchema[] = {
@@ -117,10 +118,21 @@ void Store::Import(const QString &oldPath) {
         old.close();
     }
     QSqlDatabase::removeDatabase(kOldConnection);
-    if (!imported)
-        return;
-    const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm");
-    QFile::rename(oldPath, QFileInfo(oldPath).dir().absoluteFilePath("lm4@" + stamp + ".db"));
+    if (imported)
+        MoveAside(oldPath, QDateTime::currentDateTime());
+}
+
+// Only a file that has moved ends the import; a name that is taken must not keep it in place.
+QString Store::MoveAside(const QString &oldPath, const QDateTime &when) {
+    const QDir dir = QFileInfo(oldPath).dir();
+    const QString stamp = "lm4@" + when.toString("yyyy-MM-dd-hh-mm");
+    for (int n = 1; n <= kAsideTries; ++n) {
+        const QString name = n == 1 ? stamp + ".db" : QString("%1_%2.db").arg(stamp).arg(n);
+        const QString target = dir.absoluteFilePath(name);
+        if (!QFile::exists(target) && QFile::rename(oldPath, target))
+            return target;
+    }
+    return QString();
 }
 
 bool Store::LoadLearner(const QByteArray &lid, QJsonObject *doc) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -26,6 +27,11 @@ public:
     static bool LoadLearner(const QByteArray &lid, QJsonObject *doc);
     // Stores the learner document of a package as compact JSON, replacing the previous one.
     static bool StoreLearner(const QByteArray &lid, const QJsonObject &doc);
+
+    // Moves the imported old file to "lm4@" + when as "yyyy-MM-dd-hh-mm" + ".db" in its folder,
+    // or, when that name is taken, to the first free one with "_2", "_3"... before ".db".
+    // Returns the new path; empty when it could not be moved.
+    static QString MoveAside(const QString &oldPath, const QDateTime &when);
 
 private:
     static bool LooksLikeDatabase(const QString &path);

@@ -26,6 +26,8 @@ private slots:
     void unusableVersionGetsSchema_data();
     void unusableVersionGetsSchema();
     void importOnce();
+    void importMovesAsideBesideTakenName();
+    void moveAside();
     void importSkippedWhenUnreadable();
     void learnerTableAddedToOldDatabase();
     void learnerDocuments();
@@ -200,6 +202,63 @@ void tst_Store::importOnce() {
     QVERIFY(q.exec("DELETE FROM courses"));
     Store::Prepare();
     QCOMPARE(Value("SELECT COUNT(*) FROM courses"), QByteArray("0"));
+}
+
+// The name the old file moves to may be taken (an import of another old file in the same minute,
+// or a copy the learner put back): it moves under a free name, and the next start does not import
+// again. Both minutes the import may run in are taken.
+void tst_Store::importMovesAsideBesideTakenName() {
+    const QDir dir(Store::DataDir());
+    QVERIFY(Store::Open());
+    Store::Prepare();
+    MakeOldDatabase(dir.absoluteFilePath("lm.db"));
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken;
+    for (const QDateTime &when : {now, now.addSecs(60)}) {
+        taken << "lm4@" + when.toString("yyyy-MM-dd-hh-mm") + ".db";
+        QFile blocker(dir.absoluteFilePath(taken.last()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("an earlier copy");
+    }
+
+    Store::Prepare();
+    QCOMPARE(Value("SELECT COUNT(*) FROM courses"), QByteArray("2"));
+    QVERIFY(!QFile::exists(dir.absoluteFilePath("lm.db")));
+    for (const QString &name : taken) {
+        QFile blocker(dir.absoluteFilePath(name));
+        QVERIFY(blocker.open(QIODevice::ReadOnly));
+        QCOMPARE(blocker.readAll(), QByteArray("an earlier copy"));
+    }
+    QCOMPARE(dir.entryList({"lm4@*.db"}, QDir::Files).size(), 3);
+
+    // The learner removes the courses; they stay removed.
+    QVERIFY(QSqlQuery().exec("DELETE FROM courses"));
+    Store::Prepare();
+    QCOMPARE(Value("SELECT COUNT(*) FROM courses"), QByteArray("0"));
+}
+
+void tst_Store::moveAside() {
+    const QDir dir(Store::DataDir());
+    QVERIFY(QDir().mkpath(dir.path()));
+    const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 59));
+    const QStringList expected = {"lm4@2026-01-02-03-04.db", "lm4@2026-01-02-03-04_2.db",
+                                  "lm4@2026-01-02-03-04_3.db"};
+    for (int round = 0; round < expected.size(); ++round) {
+        QFile old(dir.absoluteFilePath("lm.db"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray::number(round));
+        old.close();
+        const QString moved = Store::MoveAside(old.fileName(), when);
+        QCOMPARE(moved, dir.absoluteFilePath(expected[round]));
+        QVERIFY(!old.exists());
+    }
+    for (int round = 0; round < expected.size(); ++round) {
+        QFile moved(dir.absoluteFilePath(expected[round]));
+        QVERIFY(moved.open(QIODevice::ReadOnly));
+        QCOMPARE(moved.readAll(), QByteArray::number(round));
+    }
+    // Nothing to move: nothing moved.
+    QCOMPARE(Store::MoveAside(dir.absoluteFilePath("lm.db"), when), QString());
 }
 
 void tst_Store::importSkippedWhenUnreadable() {
