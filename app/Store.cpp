@@ -29,8 +29,9 @@ const char *const kSchema[] = {
     "INSERT INTO configs (key, val) VALUES ('ver', '1')",
 };
 
-// Learner documents are kept beside the courses, one per package; databases made before this
-// table existed get it on the next start.
+// Learner documents are kept beside the courses, one per package; databases of this version made
+// before this table existed get it on the next start.
+const char *const kLearners = "learners";
 const char *const kLearnersTable =
     "CREATE TABLE IF NOT EXISTS learners (lid BLOB PRIMARY KEY, doc TEXT)";
 
@@ -79,12 +80,13 @@ void Store::Prepare() {
     }
     if (version == 0)
         CreateSchema();
+    // Any other version belongs to another program and is used unchanged.
     if (version == 0 || version == 1) {
+        QSqlQuery().exec(kLearnersTable);
         const QString oldPath = QDir(DataDir()).absoluteFilePath(kOldFileName);
         if (QFile::exists(oldPath))
             Import(oldPath);
     }
-    QSqlQuery().exec(kLearnersTable);
 }
 
 void Store::CreateSchema() {
@@ -141,10 +143,15 @@ bool Store::LoadLearner(const QByteArray &lid, QJsonObject *doc) {
     q.prepare("SELECT doc FROM learners WHERE lid = ?");
     q.addBindValue(lid);
     if (!q.exec())
-        return false;
+        return !HasLearnerTable(); // a database of another version has no documents
     if (q.next())
         *doc = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
     return true;
+}
+
+bool Store::HasLearnerTable() {
+    const QSqlDatabase db = QSqlDatabase::database();
+    return !db.isOpen() || db.tables().contains(kLearners);
 }
 
 bool Store::StoreLearner(const QByteArray &lid, const QJsonObject &doc) {

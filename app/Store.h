@@ -18,12 +18,12 @@ public:
     // False when the directory cannot be made, the file does not open or is not a database.
     static bool Open();
 
-    // Version check, schema for a new database and the import of an older "lm.db"; also makes
-    // sure the learner document table exists. Run right after Open().
+    // Version check, schema for a new database and the import of an older "lm.db"; databases of
+    // this version also get the learner document table. Run right after Open().
     static void Prepare();
 
-    // The learner document of a package: false only when the query fails; a missing row or a
-    // stored value that is not a JSON object gives an empty object.
+    // The learner document of a package: false only when the query fails; a missing row, a
+    // missing table or a stored value that is not a JSON object gives an empty object.
     static bool LoadLearner(const QByteArray &lid, QJsonObject *doc);
     // Stores the learner document of a package as compact JSON, replacing the previous one.
     static bool StoreLearner(const QByteArray &lid, const QJsonObject &doc);
@@ -35,6 +35,8 @@ public:
 
 private:
     static bool LooksLikeDatabase(const QString &path);
+    // True also when that cannot be told (the database is closed): a failure stays a failure.
+    static bool HasLearnerTable();
     static void CreateSchema();
     static void Import(const QString &oldPath);
 };

@@ -136,10 +136,17 @@ void tst_Store::otherVersionLeftAlone() {
 
     Store::Prepare();
 
-    // Only the learner documents' own table is added; no schema, no import.
-    QCOMPARE(Tables(), QStringList({"configs", "learners"}));
+    // No schema, no import, not even the learner documents' table.
+    QCOMPARE(Tables(), QStringList({"configs"}));
     QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), version);
     QVERIFY(QFile::exists(QDir(Store::DataDir()).absoluteFilePath("lm.db")));
+
+    // Without the table a package has no learner document; none can be stored either.
+    QJsonObject doc{{"stale", true}};
+    QVERIFY(Store::LoadLearner("\x01", &doc));
+    QVERIFY(doc.isEmpty());
+    QVERIFY(!Store::StoreLearner("\x01", QJsonObject{{"exams", "x"}}));
+    QCOMPARE(Tables(), QStringList({"configs"}));
 }
 
 void tst_Store::unusableVersionGetsSchema_data() {
@@ -318,6 +325,7 @@ void tst_Store::learnerDocuments() {
 
     // A failing query is told apart from a missing document.
     QVERIFY(QSqlQuery().exec("DROP TABLE learners"));
+    QVERIFY(QSqlQuery().exec("CREATE TABLE learners (lid BLOB PRIMARY KEY, other TEXT)"));
     QVERIFY(!Store::LoadLearner(lid, &loaded));
     QVERIFY(!Store::StoreLearner(lid, doc));
 }
