@@ -1,5 +1,7 @@
 #include "player/LTime.h"
 
+#include <algorithm>
+
 #include <QTime>
 
 LTime::LTime(QWidget *parent) : QLabel(QStringLiteral("00:00:00"), parent) {
@@ -27,8 +29,11 @@ QString LTime::Text(int seconds) const { return QTime(0, 0).addSecs(seconds).toS
 
 void LTime::Playing(int position) {
     m_position = position;
-    QString const first = m_remaining ? QStringLiteral("-") + Text(m_duration - position)
-                                      : Text(position);
+    // Positions may pass the duration the course document gives; the remaining time then
+    // stays at zero rather than wrapping round midnight.
+    QString const first = m_remaining
+                              ? QStringLiteral("-") + Text(std::max(0, m_duration - position))
+                              : Text(position);
     setText(first + QStringLiteral("/") + Text(m_duration));
 }
 

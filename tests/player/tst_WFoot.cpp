@@ -35,15 +35,32 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("remaining");
-        QTest::newRow("ss") << 45 << 7 << "07/45" << "-38/45";
-        QTest::newRow("59 s") << 59 << 0 << "00/59" << "-59/59";
-        QTest::newRow("m:ss") << 330 << 65 << "1:05/5:30" << "-4:25/5:30";
-        QTest::newRow("60 s") << 60 << 5 << "0:05/1:00" << "-0:55/1:00";
-        QTest::newRow("599 s") << 599 << 598 << "9:58/9:59" << "-0:01/9:59";
-        QTest::newRow("mm:ss") << 600 << 65 << "01:05/10:00" << "-08:55/10:00";
-        QTest::newRow("3599 s") << 3599 << 3599 << "59:59/59:59" << "-00:00/59:59";
-        QTest::newRow("h:mm:ss") << 3600 << 61 << "0:01:01/1:00:00" << "-0:58:59/1:00:00";
-        QTest::newRow("long") << 5025 << 4000 << "1:06:40/1:23:45" << "-0:17:05/1:23:45";
+        QTest::newRow("ss") << 45 << 7 << "07/45"
+                            << "-38/45";
+        QTest::newRow("59 s") << 59 << 0 << "00/59"
+                              << "-59/59";
+        QTest::newRow("m:ss") << 330 << 65 << "1:05/5:30"
+                              << "-4:25/5:30";
+        QTest::newRow("60 s") << 60 << 5 << "0:05/1:00"
+                              << "-0:55/1:00";
+        QTest::newRow("599 s") << 599 << 598 << "9:58/9:59"
+                               << "-0:01/9:59";
+        QTest::newRow("mm:ss") << 600 << 65 << "01:05/10:00"
+                               << "-08:55/10:00";
+        QTest::newRow("3599 s") << 3599 << 3599 << "59:59/59:59"
+                                << "-00:00/59:59";
+        QTest::newRow("h:mm:ss") << 3600 << 61 << "0:01:01/1:00:00"
+                                 << "-0:58:59/1:00:00";
+        QTest::newRow("long") << 5025 << 4000 << "1:06:40/1:23:45"
+                              << "-0:17:05/1:23:45";
+        // The last reports of an item may pass the duration its document gives: the remaining
+        // time stops at zero instead of wrapping round to the day before.
+        QTest::newRow("past the end, m:ss") << 100 << 110 << "1:50/1:40"
+                                            << "-0:00/1:40";
+        QTest::newRow("past the end, ss") << 45 << 46 << "46/45"
+                                          << "-00/45";
+        QTest::newRow("past the end, h:mm:ss") << 3600 << 3605 << "1:00:05/1:00:00"
+                                               << "-0:00:00/1:00:00";
     }
     void timeFormats() {
         QFETCH(int, duration);
