@@ -99,6 +99,9 @@ Win::Win() {
     // 18.-19.
     startTimer(kTickMs, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);
+    m_complete = true;
+    if (m_closeAsked)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 Win::~Win() {
