@@ -177,9 +177,13 @@ void Win::Resize() {
     if (narrow) {
         m_side->setMinimumWidth(0);
         m_side->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         m_grid->addWidget(m_side, 1, 0);
     } else {
+        // The grid does not count the width of a widget whose size policy is ignored and would
+        // share the window between the columns, cutting the sidebar off below 701 px.
         m_side->setFixedWidth(WSide::kWidthPx);
+        m_side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
         m_grid->addWidget(m_side, 0, 1);
     }
 }

@@ -254,6 +254,52 @@ private slots:
         QCOMPARE(m_win->Grip()->geometry().bottomRight(), m_win->rect().bottomRight());
     }
 
+    // The sidebar lies wholly inside the window at every width, beside the player at its full
+    // width or below it across the window, in either direction of the interface.
+    void sidebarInsideWindow_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::addColumn<int>("width");
+        for (bool ltr : {true, false}) {
+            char const *language = ltr ? "English" : "Farsi";
+            for (int width : {352, 500, 650, 651, 652, 660, 680, 700, 701, 720, 900, 1300})
+                QTest::newRow(qPrintable(QString("%1 %2").arg(language).arg(width)))
+                    << ltr << width;
+        }
+    }
+    void sidebarInsideWindow() {
+        QFETCH(bool, ltr);
+        QFETCH(int, width);
+        CONFS->ltr = ltr;
+        NewWindow();
+        m_win->resize(width, 600);
+        QTRY_COMPARE(m_win->width(), width);
+        QApplication::sendPostedEvents(); // the grid lays out on a posted request
+        WSide *side = m_win->Side();
+        QWidget *main = m_win->Main();
+        QCOMPARE(side->layoutDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        QVERIFY(side->isVisible());
+        QRect const area = m_win->rect();
+        QVERIFY2(area.contains(side->geometry()),
+                 qPrintable(QString("sidebar %1..%2 in a window of %3")
+                                .arg(side->x())
+                                .arg(side->geometry().right())
+                                .arg(width)));
+        QVERIFY(area.contains(main->geometry()));
+        QVERIFY(!side->geometry().intersects(main->geometry()));
+        if (width >= Win::kNarrowBelowPx) {
+            QCOMPARE(side->width(), WSide::kWidthPx);
+            QCOMPARE(side->height(), m_win->height());
+            QCOMPARE(side->geometry().right(), area.right());
+            QCOMPARE(main->width(), width - WSide::kWidthPx - 1);
+        } else {
+            QCOMPARE(side->width(), width);
+            QCOMPARE(side->geometry().bottom(), area.bottom());
+        }
+        // Hidden, it leaves the whole window to the player.
+        m_win->SideTog();
+        QTRY_COMPARE(main->geometry(), area);
+    }
+
     void sidebarToggle() {
         BButton *button = m_win->Main()->Side();
         QIcon const open = m_win->Main()->SideIcon();
