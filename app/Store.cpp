@@ -14,6 +14,8 @@ namespace {
 const char *const kFileName = "lm5.db";
 const char *const kOldFileName = "lm.db";
 const char *const kOldConnection = "lm4";
+const int kAsideTries = 100; // names tried before the old file is left for the next start
+const QByteArray kHeader("SQLite format 3\0", 16); // how every database file starts
 
 const char *const kSchema[] = {
     "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, "
@@ -27,8 +29,9 @@ const char *const kSchema[] = {
     "INSERT INTO configs (key, val) VALUES ('ver', '1')",
 };
 
-// Learner documents are kept beside the courses, one per package; databases made before this
-// table existed get it on the next start.
+// Learner documents are kept beside the courses, one per package; databases of this version made
+// before this table existed get it on the next start.
+const char *const kLearners = "learners";
 const char *const kLearnersTable =
     "CREATE TABLE IF NOT EXISTS learners (lid BLOB PRIMARY KEY, doc TEXT)";
 // The page element of each package's download page address, stored by the course import.
@@ -50,7 +53,25 @@ bool Store::Open() {
     if (!QDir(DataDir()).mkpath("."))
         return false;
     db.setDatabaseName(FilePath());
-    return db.open();
+    if (!db.open())
+        return false;
+    // The driver opens any file without reading it. A damaged or foreign file is refused and
+    // left as it is; an empty one is a new database.
+    if (!LooksLikeDatabase(FilePath()) ||
+        !QSqlQuery(db).exec("SELECT COUNT(*) FROM sqlite_master")) {
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+// SQLite itself takes a file shorter than its header for an empty database and would write over
+// it, so the header's first bytes are checked here.
+bool Store::LooksLikeDatabase(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.size() == 0 || file.read(kHeader.size()) == kHeader;
 }
 
 void Store::Prepare() {
@@ -62,13 +83,14 @@ void Store::Prepare() {
     }
     if (version == 0)
         CreateSchema();
+    // Any other version belongs to another program and is used unchanged.
     if (version == 0 || version == 1) {
+        QSqlQuery().exec(kLearnersTable);
+        QSqlQuery().exec(kPagesTable);
         const QString oldPath = QDir(DataDir()).absoluteFilePath(kOldFileName);
         if (QFile::exists(oldPath))
             Import(oldPath);
     }
-    QSqlQuery().exec(kLearnersTable);
-    QSqlQuery().exec(kPagesTable);
 }
 
 void Store::CreateSchema() {
@@ -102,10 +124,21 @@ void Store::Import(const QString &oldPath) {
         old.close();
     }
     QSqlDatabase::removeDatabase(kOldConnection);
-    if (!imported)
-        return;
-    const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm");
-    QFile::rename(oldPath, QFileInfo(oldPath).dir().absoluteFilePath("lm4@" + stamp + ".db"));
+    if (imported)
+        MoveAside(oldPath, QDateTime::currentDateTime());
+}
+
+// Only a file that has moved ends the import; a name that is taken must not keep it in place.
+QString Store::MoveAside(const QString &oldPath, const QDateTime &when) {
+    const QDir dir = QFileInfo(oldPath).dir();
+    const QString stamp = "lm4@" + when.toString("yyyy-MM-dd-hh-mm");
+    for (int n = 1; n <= kAsideTries; ++n) {
+        const QString name = n == 1 ? stamp + ".db" : QString("%1_%2.db").arg(stamp).arg(n);
+        const QString target = dir.absoluteFilePath(name);
+        if (!QFile::exists(target) && QFile::rename(oldPath, target))
+            return target;
+    }
+    return QString();
 }
 
 bool Store::LoadLearner(const QByteArray &lid, QJsonObject *doc) {
@@ -114,10 +147,15 @@ bool Store::LoadLearner(const QByteArray &lid, QJsonObject *doc) {
     q.prepare("SELECT doc FROM learners WHERE lid = ?");
     q.addBindValue(lid);
     if (!q.exec())
-        return false;
+        return !HasLearnerTable(); // a database of another version has no documents
     if (q.next())
         *doc = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
     return true;
+}
+
+bool Store::HasLearnerTable() {
+    const QSqlDatabase db = QSqlDatabase::database();
+    return !db.isOpen() || db.tables().contains(kLearners);
 }
 
 bool Store::StoreLearner(const QByteArray &lid, const QJsonObject &doc) {

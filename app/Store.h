@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -14,15 +15,15 @@ public:
     static QString FilePath();
 
     // Adds the default connection, creates the data directory and opens the database file.
-    // False when the directory cannot be made or the file does not open.
+    // False when the directory cannot be made, the file does not open or is not a database.
     static bool Open();
 
-    // Version check, schema for a new database and the import of an older "lm.db"; also makes
-    // sure the learner document and page tables exist. Run right after Open().
+    // Version check, schema for a new database and the import of an older "lm.db"; databases of
+    // this version also get the learner document and page tables. Run right after Open().
     static void Prepare();
 
-    // The learner document of a package: false only when the query fails; a missing row or a
-    // stored value that is not a JSON object gives an empty object.
+    // The learner document of a package: false only when the query fails; a missing row, a
+    // missing table or a stored value that is not a JSON object gives an empty object.
     static bool LoadLearner(const QByteArray &lid, QJsonObject *doc);
     // Stores the learner document of a package as compact JSON, replacing the previous one.
     static bool StoreLearner(const QByteArray &lid, const QJsonObject &doc);
@@ -31,8 +32,15 @@ public:
     // issues with it: false only when the query fails; a missing row gives an empty string.
     static bool LoadPage(const QByteArray &lid, QString *page);
     static bool StorePage(const QByteArray &lid, const QString &page);
+    // Moves the imported old file to "lm4@" + when as "yyyy-MM-dd-hh-mm" + ".db" in its folder,
+    // or, when that name is taken, to the first free one with "_2", "_3"... before ".db".
+    // Returns the new path; empty when it could not be moved.
+    static QString MoveAside(const QString &oldPath, const QDateTime &when);
 
 private:
+    static bool LooksLikeDatabase(const QString &path);
+    // True also when that cannot be told (the database is closed): a failure stays a failure.
+    static bool HasLearnerTable();
     static void CreateSchema();
     static void Import(const QString &oldPath);
 };

@@ -40,6 +40,8 @@ WDialog::WDialog(QWidget *parent) : QDialog(parent) {
 
     if (parent)
         CentreOnParent();
+    // Escape or the window system put the dialog away without a button: it goes all the same.
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
 }
 
 WDialog *WDialog::Button(const QString &text, const std::function<void()> &action) {

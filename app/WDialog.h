@@ -1,6 +1,6 @@
 // The application's one message dialog: frameless and application-modal, with an optional head
 // line, a body and a row of buttons that each close the dialog and then run their action.
-// GUI thread only.
+// However it is closed, it deletes itself later, so it is always made with new. GUI thread only.
 #pragma once
 
 #include <QDialog>

@@ -95,6 +95,9 @@ Win::Win(QString const &api) : m_service(&m_network, api) {
     // 18.-19.
     startTimer(kTickMs, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);
+    m_complete = true;
+    if (m_closeAsked)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 Win::~Win() {
@@ -172,9 +175,13 @@ void Win::Resize() {
     if (narrow) {
         m_side->setMinimumWidth(0);
         m_side->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         m_grid->addWidget(m_side, 1, 0);
     } else {
+        // The grid does not count the width of a widget whose size policy is ignored and would
+        // share the window between the columns, cutting the sidebar off below 701 px.
         m_side->setFixedWidth(WSide::kWidthPx);
+        m_side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
         m_grid->addWidget(m_side, 0, 1);
     }
 }

@@ -158,6 +158,10 @@ private:
     void Post(int id, QByteArray const &body);
     void UpdateAnswer(QByteArray const &body);
 
+    // Set at the end of the constructor, which lets events run before the bars and the decoder
+    // exist; input before it is dropped, a close is put off until then.
+    bool m_complete = false;
+    bool m_closeAsked = false;
     bool m_onTop = false;
     bool m_dragging = false;
     bool m_courseOpen = false;

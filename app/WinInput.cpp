@@ -25,8 +25,12 @@ void Nudge(QSlider *slider, int steps) {
 bool Win::event(QEvent *event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-        return Key(static_cast<QKeyEvent *>(event)->key());
+        // Input that comes while the constructor lets events run finds no bars and no decoder:
+        // it is taken and dropped.
+        return !m_complete || Key(static_cast<QKeyEvent *>(event)->key());
     case QEvent::MouseButtonRelease:
+        if (!m_complete)
+            return true;
         switch (static_cast<QMouseEvent *>(event)->button()) {
         case Qt::BackButton:
             Step(-kSeekStepSec);
@@ -167,6 +171,10 @@ void Win::Focus(bool active) {
 
 void Win::Close(QEvent *event) {
     event->ignore();
+    if (!m_complete) {
+        m_closeAsked = true; // handled by the complete window
+        return;
+    }
     if (ExamActive())
         return;
     hide();

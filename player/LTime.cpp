@@ -69,8 +69,11 @@ void LTime::changeEvent(QEvent *event) {
 
 void LTime::Playing(int position) {
     m_position = position;
-    QString const first =
-        m_remaining ? QStringLiteral("-") + Text(m_duration - position) : Text(position);
+    // Positions may pass the duration the course document gives; the remaining time then
+    // stays at zero rather than wrapping round midnight.
+    QString const first = m_remaining
+                              ? QStringLiteral("-") + Text(std::max(0, m_duration - position))
+                              : Text(position);
     setText(first + QStringLiteral("/") + Text(m_duration));
 }
 

@@ -1,20 +1,30 @@
 #include "player/MLoad.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "player/LWrap.h"
 #include "player/WLoad.h"
+
+namespace {
+constexpr int kBoxWidthPx = 350;
+constexpr int kBoxHeightPx = 210; // grows when the status line takes more lines than this holds
+} // namespace
 
 MLoad::MLoad(QWidget *parent) : QFrame(parent), m_colour(QStringLiteral("#e7d131")) {
     auto *box = new QWidget;
-    box->setMaximumSize(350, 210);
+    m_box = box;
+    box->setMaximumSize(kBoxWidthPx, kBoxHeightPx);
     box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     m_spinner = new WLoad(box, 80, 9, 14, &m_colour);
-    m_status = new QLabel;
+    // Wraps in the column, inside an address too: the error code and the server stay readable.
+    m_status = new LWrap;
     m_status->setStyleSheet(QStringLiteral("font-size: 14px"));
     m_status->setAlignment(Qt::AlignCenter);
     m_status->hide();
@@ -38,7 +48,9 @@ MLoad::MLoad(QWidget *parent) : QFrame(parent), m_colour(QStringLiteral("#e7d131
     layout->addWidget(box);
 }
 
-QUrl MLoad::HelpUrl() const { return QUrl(QStringLiteral("https://%1/player/").arg(m_domain)); }
+QUrl MLoad::HelpUrl() const {
+    return QUrl(QStringLiteral("https://%1/player/").arg(m_domain));
+}
 
 void MLoad::Progress(double fraction, QString const &text) {
     m_shown = true;
@@ -46,7 +58,18 @@ void MLoad::Progress(double fraction, QString const &text) {
     m_status->setText(text);
     m_status->setVisible(!text.isEmpty());
     m_help->setVisible(!text.isEmpty());
+    FitBox();
     show();
+}
+
+void MLoad::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    FitBox();
+}
+
+void MLoad::FitBox() {
+    int const width = std::min(kBoxWidthPx, this->width());
+    m_box->setMaximumHeight(std::max(kBoxHeightPx, m_box->layout()->totalHeightForWidth(width)));
 }
 
 void MLoad::Stop() {

@@ -30,10 +30,17 @@ public:
     QLabel *Status() const { return m_status; }
     QPushButton *Help() const { return m_help; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The box keeps at most 350 x 210 unless its column needs more height for the status.
+    void FitBox();
+
     bool m_shown = false;
     QString m_domain;
     QColor m_colour;
+    QWidget *m_box;
     WLoad *m_spinner;
     QLabel *m_status;
     QPushButton *m_help;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "player/BButton.h"
+#include "player/LElide.h"
 #include "player/LTime.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
@@ -17,11 +18,9 @@ constexpr int kElidePx = 300;
 QChar const kRightToLeftMark(0x200F);
 
 // Styles the label first, so the text is cut with the font it is shown in.
-void SetElided(QLabel *label, QString const &text, QString const &style) {
+void SetElided(LElide *label, QString const &text, QString const &style) {
     label->setStyleSheet(style);
-    label->ensurePolished();
-    label->setText(
-        label->fontMetrics().elidedText(kRightToLeftMark + text, Qt::ElideRight, kElidePx));
+    label->SetFullText(kRightToLeftMark + text);
 }
 } // namespace
 
@@ -33,8 +32,9 @@ WFoot::WFoot(QWidget *parent)
                                  "stop: 0 rgba(0, 0, 0, 0), stop: 1 rgba(0, 0, 0, 0.8));}"));
 
     m_time = new LTime;
-    m_title = new QLabel;
-    m_chapter = new QLabel;
+    // Cut to 300 px, or to less where the bar leaves less room beside the time.
+    m_title = new LElide(kElidePx);
+    m_chapter = new LElide(kElidePx);
     m_chapter->hide();
     auto *names = new QVBoxLayout;
     names->addWidget(m_title);
@@ -117,4 +117,6 @@ void WFoot::Playing(int position) {
     m_shown = found;
 }
 
-void WFoot::SetPlaying(bool playing) { m_play->setIcon(playing ? m_pauseIcon : m_playIcon); }
+void WFoot::SetPlaying(bool playing) {
+    m_play->setIcon(playing ? m_pauseIcon : m_playIcon);
+}

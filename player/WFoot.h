@@ -7,6 +7,7 @@
 #include <QIcon>
 
 #include "player/Chapter.h"
+#include "player/LElide.h"
 
 class BButton;
 class LTime;
@@ -29,8 +30,8 @@ public:
     void SetPlaying(bool playing);
 
     LTime *Time() const { return m_time; }
-    QLabel *Title() const { return m_title; }
-    QLabel *ChapterLabel() const { return m_chapter; }
+    LElide *Title() const { return m_title; }
+    LElide *ChapterLabel() const { return m_chapter; }
     WSlider *Seek() const { return m_seek; }
     BButton *Play() const { return m_play; }
     WGain *Gain() const { return m_gain; }
@@ -46,8 +47,8 @@ private:
     Chapter const *m_shown = nullptr; // the chapter whose name the label shows
 
     LTime *m_time;
-    QLabel *m_title;
-    QLabel *m_chapter;
+    LElide *m_title;
+    LElide *m_chapter;
     WSlider *m_seek;
     BButton *m_play;
     WGain *m_gain;

@@ -26,12 +26,17 @@ private slots:
     void unusableVersionGetsSchema_data();
     void unusableVersionGetsSchema();
     void importOnce();
+    void importMovesAsideBesideTakenName();
+    void moveAside();
     void importSkippedWhenUnreadable();
     void learnerTableAddedToOldDatabase();
     void learnerDocuments();
     void pages();
     void openFails_data();
     void openFails();
+    void notADatabase_data();
+    void notADatabase();
+    void emptyFileIsNew();
 
 private:
     static QStringList Tables();
@@ -132,10 +137,17 @@ void tst_Store::otherVersionLeftAlone() {
 
     Store::Prepare();
 
-    // Only the learner documents' own table is added; no schema, no import.
-    QCOMPARE(Tables(), QStringList({"configs", "learners", "pages"}));
+    // No schema, no import, not even the learner documents' table.
+    QCOMPARE(Tables(), QStringList({"configs"}));
     QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), version);
     QVERIFY(QFile::exists(QDir(Store::DataDir()).absoluteFilePath("lm.db")));
+
+    // Without the table a package has no learner document; none can be stored either.
+    QJsonObject doc{{"stale", true}};
+    QVERIFY(Store::LoadLearner("\x01", &doc));
+    QVERIFY(doc.isEmpty());
+    QVERIFY(!Store::StoreLearner("\x01", QJsonObject{{"exams", "x"}}));
+    QCOMPARE(Tables(), QStringList({"configs"}));
 }
 
 void tst_Store::unusableVersionGetsSchema_data() {
@@ -198,6 +210,63 @@ void tst_Store::importOnce() {
     QVERIFY(q.exec("DELETE FROM courses"));
     Store::Prepare();
     QCOMPARE(Value("SELECT COUNT(*) FROM courses"), QByteArray("0"));
+}
+
+// The name the old file moves to may be taken (an import of another old file in the same minute,
+// or a copy the learner put back): it moves under a free name, and the next start does not import
+// again. Both minutes the import may run in are taken.
+void tst_Store::importMovesAsideBesideTakenName() {
+    const QDir dir(Store::DataDir());
+    QVERIFY(Store::Open());
+    Store::Prepare();
+    MakeOldDatabase(dir.absoluteFilePath("lm.db"));
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken;
+    for (const QDateTime &when : {now, now.addSecs(60)}) {
+        taken << "lm4@" + when.toString("yyyy-MM-dd-hh-mm") + ".db";
+        QFile blocker(dir.absoluteFilePath(taken.last()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("an earlier copy");
+    }
+
+    Store::Prepare();
+    QCOMPARE(Value("SELECT COUNT(*) FROM courses"), QByteArray("2"));
+    QVERIFY(!QFile::exists(dir.absoluteFilePath("lm.db")));
+    for (const QString &name : taken) {
+        QFile blocker(dir.absoluteFilePath(name));
+        QVERIFY(blocker.open(QIODevice::ReadOnly));
+        QCOMPARE(blocker.readAll(), QByteArray("an earlier copy"));
+    }
+    QCOMPARE(dir.entryList({"lm4@*.db"}, QDir::Files).size(), 3);
+
+    // The learner removes the courses; they stay removed.
+    QVERIFY(QSqlQuery().exec("DELETE FROM courses"));
+    Store::Prepare();
+    QCOMPARE(Value("SELECT COUNT(*) FROM courses"), QByteArray("0"));
+}
+
+void tst_Store::moveAside() {
+    const QDir dir(Store::DataDir());
+    QVERIFY(QDir().mkpath(dir.path()));
+    const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 59));
+    const QStringList expected = {"lm4@2026-01-02-03-04.db", "lm4@2026-01-02-03-04_2.db",
+                                  "lm4@2026-01-02-03-04_3.db"};
+    for (int round = 0; round < expected.size(); ++round) {
+        QFile old(dir.absoluteFilePath("lm.db"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray::number(round));
+        old.close();
+        const QString moved = Store::MoveAside(old.fileName(), when);
+        QCOMPARE(moved, dir.absoluteFilePath(expected[round]));
+        QVERIFY(!old.exists());
+    }
+    for (int round = 0; round < expected.size(); ++round) {
+        QFile moved(dir.absoluteFilePath(expected[round]));
+        QVERIFY(moved.open(QIODevice::ReadOnly));
+        QCOMPARE(moved.readAll(), QByteArray::number(round));
+    }
+    // Nothing to move: nothing moved.
+    QCOMPARE(Store::MoveAside(dir.absoluteFilePath("lm.db"), when), QString());
 }
 
 void tst_Store::importSkippedWhenUnreadable() {
@@ -275,6 +344,7 @@ void tst_Store::learnerDocuments() {
 
     // A failing query is told apart from a missing document.
     QVERIFY(QSqlQuery().exec("DROP TABLE learners"));
+    QVERIFY(QSqlQuery().exec("CREATE TABLE learners (lid BLOB PRIMARY KEY, other TEXT)"));
     QVERIFY(!Store::LoadLearner(lid, &loaded));
     QVERIFY(!Store::StoreLearner(lid, doc));
 }
@@ -298,6 +368,57 @@ void tst_Store::openFails() {
     QVERIFY(!Store::Open());
     if (!directoryIsFile)
         QVERIFY(QDir(Store::FilePath()).removeRecursively());
+}
+
+// The driver opens any file; one that is not a database must not pass for an empty library.
+void tst_Store::notADatabase_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text") << QByteArray("courses: none\n").repeated(300);
+    QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(4000, '\0');
+    QTest::newRow("one byte") << QByteArray("x");
+    QTest::newRow("header only") << QByteArray("SQLite format 3\0", 16);
+    // A database whose header page was overwritten: its size fields are garbage.
+    QTest::newRow("damaged header") << QByteArray();
+}
+
+void tst_Store::notADatabase() {
+    QFETCH(QByteArray, content);
+    const QDir dir(Store::DataDir());
+    QVERIFY(QDir().mkpath(dir.path()));
+    if (content.isEmpty()) {
+        QVERIFY(Store::Open());
+        Store::Prepare();
+        QVERIFY(QSqlQuery().exec("INSERT INTO courses (lid, cid) VALUES (x'01', x'02')"));
+        cleanup();
+        QFile file(Store::FilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        content = file.readAll();
+        QVERIFY(content.startsWith("SQLite format 3"));
+        content.replace(16, 84, QByteArray(84, '\xa5'));
+    }
+    QFile file(Store::FilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+
+    QVERIFY(!Store::Open());
+
+    // Left as it was, for the learner or a support person to look at; nothing beside it.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"lm5.db"});
+}
+
+// An empty file is a new database, as is a missing one.
+void tst_Store::emptyFileIsNew() {
+    QVERIFY(QDir().mkpath(Store::DataDir()));
+    QFile empty(Store::FilePath());
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(Store::Open());
+    Store::Prepare();
+    QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), QByteArray("1"));
+    QVERIFY(Tables().contains("courses"));
 }
 
 KORVANE_TEST_MAIN(tst_Store)

@@ -17,6 +17,8 @@ private slots:
     void message_data();
     void message();
     void messageReplacesBody();
+    void dismissed_data();
+    void dismissed();
     void centredOnParent();
     void drag_data();
     void drag();
@@ -146,6 +148,33 @@ void tst_WDialog::messageReplacesBody() {
     QVERIFY(first.isNull());
     QCOMPARE(dialog.layout()->count(), 3);
     QCOMPARE(dialog.layout()->itemAt(1)->widget(), dialog.Body());
+}
+
+void tst_WDialog::dismissed_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<bool>("parented");
+    QTest::newRow("Escape") << true << false;
+    QTest::newRow("Escape, window's notice") << true << true;
+    QTest::newRow("closed by the window system") << false << false;
+}
+
+// A dialog put away without its buttons goes as well, rather than staying hidden until its
+// parent (the main window) or the process ends. No action runs.
+void tst_WDialog::dismissed() {
+    QFETCH(bool, escape);
+    QFETCH(bool, parented);
+    QWidget window;
+    QPointer<WDialog> dialog = new WDialog(parented ? &window : nullptr);
+    int ran = 0;
+    dialog->Button("Understand", [&ran] { ++ran; });
+    dialog->Message("Rate Computation.", true);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+    if (escape)
+        QTest::keyClick(dialog.data(), Qt::Key_Escape);
+    else
+        QVERIFY(dialog->close());
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(ran, 0);
 }
 
 void tst_WDialog::centredOnParent() {

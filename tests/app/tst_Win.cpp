@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "common/FakeScreenSaver.h"
 #include "common/TestMedia.h"
 #include "common/TestSupport.h"
@@ -45,7 +47,40 @@ class TestWin : public Win {
 public:
     TestWin() : Win(QStringLiteral("http://127.0.0.1:9/?p=2&v=33&u=6b6f7276616e650000000001")) {}
     bool exam = false;
-    bool ExamActive() override { return exam; }
+    bool examAsked = false; // the close handling asked, on the complete window
+    bool ExamActive() override {
+        examAsked = Main()->Foot() && decoder();
+        return exam;
+    }
+};
+
+// Posts input to the window when its constructor shows it, so that the events arrive while the
+// constructor lets pending events run, before the bars and the decoder exist.
+class EarlyInput : public QObject {
+public:
+    QList<std::function<QEvent *()>> events;
+    bool constructing = true;
+    int delivered = 0; // of those events, while the constructor ran
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (!constructing)
+            return false;
+        if (!m_target && event->type() == QEvent::Show) {
+            if (Win *win = qobject_cast<Win *>(watched)) {
+                m_target = win;
+                for (auto const &make : events)
+                    QCoreApplication::postEvent(win, make());
+            }
+        } else if (watched == m_target && (event->type() == QEvent::KeyPress ||
+                                           event->type() == QEvent::MouseButtonRelease ||
+                                           event->type() == QEvent::Close)) {
+            ++delivered;
+        }
+        return false;
+    }
+
+private:
+    QObject *m_target = nullptr;
 };
 
 QImage Look(QIcon const &icon) {
@@ -233,6 +268,52 @@ private slots:
         QCOMPARE(m_win->Grip()->geometry().bottomRight(), m_win->rect().bottomRight());
     }
 
+    // The sidebar lies wholly inside the window at every width, beside the player at its full
+    // width or below it across the window, in either direction of the interface.
+    void sidebarInsideWindow_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::addColumn<int>("width");
+        for (bool ltr : {true, false}) {
+            char const *language = ltr ? "English" : "Farsi";
+            for (int width : {352, 500, 650, 651, 652, 660, 680, 700, 701, 720, 900, 1300})
+                QTest::newRow(qPrintable(QString("%1 %2").arg(language).arg(width)))
+                    << ltr << width;
+        }
+    }
+    void sidebarInsideWindow() {
+        QFETCH(bool, ltr);
+        QFETCH(int, width);
+        CONFS->ltr = ltr;
+        NewWindow();
+        m_win->resize(width, 600);
+        QTRY_COMPARE(m_win->width(), width);
+        QApplication::sendPostedEvents(); // the grid lays out on a posted request
+        WSide *side = m_win->Side();
+        QWidget *main = m_win->Main();
+        QCOMPARE(side->layoutDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        QVERIFY(side->isVisible());
+        QRect const area = m_win->rect();
+        QVERIFY2(area.contains(side->geometry()),
+                 qPrintable(QString("sidebar %1..%2 in a window of %3")
+                                .arg(side->x())
+                                .arg(side->geometry().right())
+                                .arg(width)));
+        QVERIFY(area.contains(main->geometry()));
+        QVERIFY(!side->geometry().intersects(main->geometry()));
+        if (width >= Win::kNarrowBelowPx) {
+            QCOMPARE(side->width(), WSide::kWidthPx);
+            QCOMPARE(side->height(), m_win->height());
+            QCOMPARE(side->geometry().right(), area.right());
+            QCOMPARE(main->width(), width - WSide::kWidthPx - 1);
+        } else {
+            QCOMPARE(side->width(), width);
+            QCOMPARE(side->geometry().bottom(), area.bottom());
+        }
+        // Hidden, it leaves the whole window to the player.
+        m_win->SideTog();
+        QTRY_COMPARE(main->geometry(), area);
+    }
+
     void sidebarToggle() {
         BButton *button = m_win->Main()->Side();
         QIcon const open = m_win->Main()->SideIcon();
@@ -308,6 +389,58 @@ private slots:
         // Nothing is loaded: seeks and toggles change nothing.
         QVERIFY(!m_win->IsPlaying());
         QCOMPARE(m_win->decoder()->SeekTarget(), 0);
+    }
+
+    // Input that arrives while the window builds itself finds nothing missing; a close asked
+    // then is handled once the window is complete.
+    void inputWhileBuilding_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("buttons");
+        QTest::addColumn<bool>("close");
+        QList<int> const keys = {Qt::Key_Left,  Qt::Key_Right,       Qt::Key_Up,
+                                 Qt::Key_Down,  Qt::Key_BracketLeft, Qt::Key_BracketRight,
+                                 Qt::Key_Space, Qt::Key_MediaPlay};
+        QList<int> const buttons = {Qt::BackButton, Qt::ForwardButton};
+        QTest::newRow("keys") << keys << QList<int>{} << false;
+        QTest::newRow("mouse buttons") << QList<int>{} << buttons << false;
+        QTest::newRow("close") << QList<int>{} << QList<int>{} << true;
+    }
+    void inputWhileBuilding() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, buttons);
+        QFETCH(bool, close);
+        m_win.reset();
+        CONFS->pratea = true; // no speed notice in the way
+        EarlyInput early;
+        for (int key : keys)
+            early.events << [key] { return new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier); };
+        for (int button : buttons)
+            early.events << [button] {
+                return new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
+                                       Qt::MouseButton(button), Qt::NoButton, Qt::NoModifier);
+            };
+        if (close)
+            early.events << [] { return new QCloseEvent; };
+        qApp->installEventFilter(&early);
+        m_win = std::make_unique<TestWin>();
+        early.constructing = false;
+        qApp->removeEventFilter(&early);
+        QCOMPARE(early.delivered, early.events.size());
+
+        QCOMPARE(Volume()->value(), 50);
+        QCOMPARE(Speed()->value(), 5);
+        QCOMPARE(m_win->decoder()->SeekTarget(), 0);
+        QVERIFY(!m_win->IsPlaying());
+        if (close) {
+            QTRY_VERIFY(m_win->examAsked);
+            QVERIFY(m_win->isHidden());
+            return;
+        }
+        QVERIFY(m_win->isVisible());
+        QVERIFY(!m_win->examAsked);
+        // Built, it answers keys as usual.
+        QVERIFY(Key(m_win.get(), Qt::Key_Up));
+        QCOMPARE(Volume()->value(), 51);
     }
 
     void escapeLeavesFullScreen() {

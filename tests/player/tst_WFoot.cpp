@@ -11,6 +11,12 @@
 class tst_WFoot : public QObject {
     Q_OBJECT
 
+    // A name after the right-to-left mark, cut at the right to what the label may show.
+    static QString Cut(QLabel *label, QString const &name) {
+        int const room = std::min(300, label->contentsRect().width());
+        return label->fontMetrics().elidedText(QChar(0x200F) + name, Qt::ElideRight, room);
+    }
+
     std::unique_ptr<WFoot> m_foot;
     Chapters m_chapters;
 
@@ -35,15 +41,32 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("remaining");
-        QTest::newRow("ss") << 45 << 7 << "07/45" << "-38/45";
-        QTest::newRow("59 s") << 59 << 0 << "00/59" << "-59/59";
-        QTest::newRow("m:ss") << 330 << 65 << "1:05/5:30" << "-4:25/5:30";
-        QTest::newRow("60 s") << 60 << 5 << "0:05/1:00" << "-0:55/1:00";
-        QTest::newRow("599 s") << 599 << 598 << "9:58/9:59" << "-0:01/9:59";
-        QTest::newRow("mm:ss") << 600 << 65 << "01:05/10:00" << "-08:55/10:00";
-        QTest::newRow("3599 s") << 3599 << 3599 << "59:59/59:59" << "-00:00/59:59";
-        QTest::newRow("h:mm:ss") << 3600 << 61 << "0:01:01/1:00:00" << "-0:58:59/1:00:00";
-        QTest::newRow("long") << 5025 << 4000 << "1:06:40/1:23:45" << "-0:17:05/1:23:45";
+        QTest::newRow("ss") << 45 << 7 << "07/45"
+                            << "-38/45";
+        QTest::newRow("59 s") << 59 << 0 << "00/59"
+                              << "-59/59";
+        QTest::newRow("m:ss") << 330 << 65 << "1:05/5:30"
+                              << "-4:25/5:30";
+        QTest::newRow("60 s") << 60 << 5 << "0:05/1:00"
+                              << "-0:55/1:00";
+        QTest::newRow("599 s") << 599 << 598 << "9:58/9:59"
+                               << "-0:01/9:59";
+        QTest::newRow("mm:ss") << 600 << 65 << "01:05/10:00"
+                               << "-08:55/10:00";
+        QTest::newRow("3599 s") << 3599 << 3599 << "59:59/59:59"
+                                << "-00:00/59:59";
+        QTest::newRow("h:mm:ss") << 3600 << 61 << "0:01:01/1:00:00"
+                                 << "-0:58:59/1:00:00";
+        QTest::newRow("long") << 5025 << 4000 << "1:06:40/1:23:45"
+                              << "-0:17:05/1:23:45";
+        // The last reports of an item may pass the duration its document gives: the remaining
+        // time stops at zero instead of wrapping round to the day before.
+        QTest::newRow("past the end, m:ss") << 100 << 110 << "1:50/1:40"
+                                            << "-0:00/1:40";
+        QTest::newRow("past the end, ss") << 45 << 46 << "46/45"
+                                          << "-00/45";
+        QTest::newRow("past the end, h:mm:ss") << 3600 << 3605 << "1:00:05/1:00:00"
+                                               << "-0:00:00/1:00:00";
     }
     void timeFormats() {
         QFETCH(int, duration);
@@ -115,6 +138,63 @@ private slots:
         QVERIFY(title.startsWith(QChar(0x200F)));
         QVERIFY(title.endsWith(QChar(0x2026)));
         QVERIFY(m_foot->Title()->fontMetrics().horizontalAdvance(title) <= 300);
+    }
+
+    // Title and chapter are cut to the smaller of 300 px and the room the bar leaves them, in
+    // a narrow player or at 2x as in a wide one, and cut again when the bar is resized.
+    void namesFitTheirRoom_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<int>("width");
+        struct Language {
+            char const *tag;
+            QString longName;
+            QString shortName;
+        };
+        QList<Language> const languages = {
+            {"English",
+             QStringLiteral("Lesson 12: Painting a landscape at dusk with oils and a knife"),
+             QStringLiteral("Intro")},
+            {"Farsi",
+             QStringLiteral(
+                 "درس دوازدهم: نقاشی منظره در غروب با رنگ روغن و کاردک، از طرح تا پایان"),
+             QStringLiteral("مقدمه")}};
+        for (Language const &language : languages)
+            for (int duration : {45, 330, 5400})
+                for (int width : {250, 330, 420, 800}) {
+                    QString const tag = QString("%1 %2 s %3 px").arg(language.tag).arg(duration);
+                    QTest::newRow(qPrintable(tag.arg(width) + " long"))
+                        << language.longName << duration << width;
+                    if (duration == 330)
+                        QTest::newRow(qPrintable(tag.arg(width) + " short"))
+                            << language.shortName << duration << width;
+                }
+    }
+    void namesFitTheirRoom() {
+        QFETCH(QString, name);
+        QFETCH(int, duration);
+        QFETCH(int, width);
+        Chapters const chapters = {{name, 0}};
+        m_foot->setFixedWidth(width); // as the player area sets it
+        m_foot->Load(name, duration, &chapters);
+        m_foot->Playing(1);
+        QLabel *title = m_foot->Title();
+        QLabel *chapter = m_foot->ChapterLabel();
+        for (QLabel *label : {title, chapter}) {
+            QTRY_VERIFY(label->isVisible());
+            QTRY_COMPARE(label->text(), Cut(label, name));
+            // Inside the bar, right of the time label.
+            QRect const at(label->mapTo(m_foot.get(), QPoint()), label->size());
+            QVERIFY2(m_foot->contentsRect().contains(at),
+                     qPrintable(QString("%1..%2").arg(at.left()).arg(at.right())));
+            QVERIFY(at.left() > m_foot->Time()->geometry().right());
+        }
+        // Wider and narrower again: cut to the new room each time.
+        for (int w : {width + 300, width}) {
+            m_foot->setFixedWidth(w);
+            for (QLabel *label : {title, chapter})
+                QTRY_COMPARE(label->text(), Cut(label, name));
+        }
     }
 
     void positionNeverSeeks() {

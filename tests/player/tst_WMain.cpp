@@ -1,9 +1,12 @@
 // The player area: letterboxing, auto-hide of the bars, the loading overlay, the surface choice.
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QTranslator>
 
 #include "common/TestSupport.h"
+#include "app/Startup.h"
 #include "playback/MImage.h"
 #include "playback/MVideoC.h"
 #include "playback/MVideoG.h"
@@ -18,11 +21,27 @@
 class tst_WMain : public QObject {
     Q_OBJECT
 
+    // The ink of text drawn on a clear ground: the summed cover of its pixels.
+    static double Ink(QImage const &image) {
+        QImage const argb = image.convertToFormat(QImage::Format_ARGB32);
+        double sum = 0;
+        for (int y = 0; y < argb.height(); ++y)
+            for (int x = 0; x < argb.width(); ++x)
+                sum += qAlpha(argb.pixel(x, y)) / 255.0;
+        return sum;
+    }
+
     std::unique_ptr<WMain> m_main;
 
     QWidget *Surface() const { return m_main->SurfaceWidget(); }
 
 private slots:
+    void initTestCase() {
+        // The interface font and the rules that reach the overlay, as the application has them.
+        Startup::RegisterFonts();
+        qApp->setStyleSheet(Startup::StyleSheet());
+    }
+
     void init() {
         m_main = std::make_unique<WMain>();
         m_main->Init();
@@ -67,15 +86,15 @@ private slots:
         QTest::addColumn<QSize>("video");
         QTest::addColumn<QRect>("surface");
         // 1000 * 1080 / 1920 = 562.5 rounds away from zero to 563.
-        QTest::newRow("wide video") << QSize(1000, 600) << QSize(1920, 1080)
-                                    << QRect(0, 18, 1000, 563);
+        QTest::newRow("wide video")
+            << QSize(1000, 600) << QSize(1920, 1080) << QRect(0, 18, 1000, 563);
         // 600 * 1080 / 1920 = 337.5 rounds to 338.
-        QTest::newRow("tall video") << QSize(1000, 600) << QSize(1080, 1920)
-                                    << QRect(331, 0, 338, 600);
-        QTest::newRow("exact fit") << QSize(1280, 720) << QSize(1920, 1080)
-                                   << QRect(0, 0, 1280, 720);
-        QTest::newRow("square in wide") << QSize(800, 400) << QSize(500, 500)
-                                        << QRect(200, 0, 400, 400);
+        QTest::newRow("tall video")
+            << QSize(1000, 600) << QSize(1080, 1920) << QRect(331, 0, 338, 600);
+        QTest::newRow("exact fit")
+            << QSize(1280, 720) << QSize(1920, 1080) << QRect(0, 0, 1280, 720);
+        QTest::newRow("square in wide")
+            << QSize(800, 400) << QSize(500, 500) << QRect(200, 0, 400, 400);
     }
     void letterbox() {
         QFETCH(QSize, area);
@@ -203,6 +222,80 @@ private slots:
         QVERIFY(!load->Spinner()->Animating());
     }
 
+    // The downloader's status line wraps inside the overlay's column: the error code and the
+    // whole server address are drawn, in every catalogue and at every player size.
+    void loadingStatusWraps_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QSize>("area");
+        QString const shortHost = QStringLiteral("http://127.0.0.10:18081");
+        QString const longHost =
+            QStringLiteral("http://dl15.media-delivery.example-provider.com:18081");
+        // The smallest player area has room for two lines under the spinner.
+        QList<QPair<QString, QSize>> const cases = {
+            {shortHost, QSize(250, 197)},  {shortHost, QSize(600, 400)},
+            {shortHost, QSize(1000, 600)}, {longHost, QSize(250, 300)},
+            {longHost, QSize(600, 400)},   {longHost, QSize(1000, 600)}};
+        for (char const *language : {"English", "Farsi", "Kurdi", "Arabic"})
+            for (auto const &c : cases)
+                QTest::newRow(qPrintable(QString("%1 %2 %3x%4")
+                                             .arg(language)
+                                             .arg(c.first.size())
+                                             .arg(c.second.width())
+                                             .arg(c.second.height())))
+                    << language << c.first << c.second;
+    }
+    void loadingStatusWraps() {
+        QFETCH(QString, language);
+        QFETCH(QString, host);
+        QFETCH(QSize, area);
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(":/qm/" + language));
+        QCoreApplication::installTranslator(&catalogue);
+        QString const text =
+            QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
+                .arg(203)
+                .arg(host);
+        QCoreApplication::removeTranslator(&catalogue);
+        QVERIFY(text.contains(host) && text.contains("203"));
+
+        m_main->resize(area);
+        m_main->Loading(0.3, text);
+        MLoad *load = m_main->Load();
+        QLabel *status = load->Status();
+        QTRY_VERIFY(status->isVisible());
+        QApplication::sendPostedEvents(); // layout requests
+        QRect const inLoad(status->mapTo(load, QPoint()), status->size());
+        QVERIFY(load->rect().contains(inLoad));
+        QVERIFY(QRect(QPoint(), status->parentWidget()->size()).contains(status->geometry()));
+        QRect const spinner(load->Spinner()->mapTo(load, QPoint()), load->Spinner()->size());
+        QVERIFY(inLoad.top() > spinner.bottom());
+        QRect const help(load->Help()->mapTo(load, QPoint()), load->Help()->size());
+        QVERIFY(help.top() > inLoad.bottom());
+        QVERIFY(load->rect().contains(help));
+
+        // What the label draws holds as much ink as the text drawn whole on one line.
+        QImage shown(status->size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        status->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags()); // the text alone
+        double const drawn = Ink(shown);
+        QImage whole(status->fontMetrics().horizontalAdvance(text) + 20,
+                     status->fontMetrics().height() + 10, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        {
+            QPainter painter(&whole);
+            painter.setFont(status->font());
+            painter.setPen(Qt::white);
+            painter.drawText(whole.rect(), Qt::AlignCenter, text);
+        }
+        double const all = Ink(whole);
+        QVERIFY2(drawn > all * 0.97, qPrintable(QString("%1 of %2 drawn, %3 px wide, %4 high")
+                                                    .arg(drawn)
+                                                    .arg(all)
+                                                    .arg(status->width())
+                                                    .arg(status->height())));
+    }
+
     void loadingEndsWith_data() {
         QTest::addColumn<int>("how");
         QTest::newRow("first picture") << 0;
@@ -247,7 +340,8 @@ private slots:
 
     void helpAddresses() {
         m_main->SetDomain(QStringLiteral("example.test/en"));
-        QCOMPARE(m_main->Load()->HelpUrl(), QUrl(QStringLiteral("https://example.test/en/player/")));
+        QCOMPARE(m_main->Load()->HelpUrl(),
+                 QUrl(QStringLiteral("https://example.test/en/player/")));
         QCOMPARE(m_main->Head()->HomeUrl(), QUrl(QStringLiteral("https://example.test/en")));
     }
 };

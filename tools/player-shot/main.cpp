@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadialGradient>
+#include <QTranslator>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -94,12 +95,22 @@ int main(int argc, char **argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral("5.3.3.33"));
     QStringList const args = app.arguments();
     if (args.size() < 2) {
-        qWarning("usage: player-shot OUTPUT.png [--loading] [--hour] [--farsi]");
+        qWarning("usage: player-shot OUTPUT.png [--loading] [--hour] [--remaining] "
+                 "[--lang LANGUAGE]");
         return 2;
     }
     bool const loading = args.contains(QStringLiteral("--loading"));
     bool const hour = args.contains(QStringLiteral("--hour"));
-    bool const farsi = args.contains(QStringLiteral("--farsi"));
+    bool const remaining = args.contains(QStringLiteral("--remaining"));
+    int const langAt = args.indexOf(QStringLiteral("--lang"));
+    QString const language = langAt > 0 ? args.value(langAt + 1) : QStringLiteral("English");
+    QTranslator catalogue;
+    if (!catalogue.load(QStringLiteral(":/qm/") + language)) {
+        qWarning("player-shot: no catalogue for %s", qPrintable(language));
+        return 2;
+    }
+    QCoreApplication::installTranslator(&catalogue);
+    bool const farsi = language == QStringLiteral("Farsi");
     app.setStyleSheet(kSheet);
 
     // The interface font, as the application registers it.
@@ -117,30 +128,31 @@ int main(int argc, char **argv) {
     main.BuildSurface(false, false, 1);
     main.show();
 
-    // With --farsi the names are Persian; the digits of the time follow the system's locale, so
-    // run with LANG=fa_IR.UTF-8 to see Persian ones.
-    Chapters const chapters = farsi ? Chapters{{QString::fromUtf8("خوش آمدید"), 0},
-                                               {QString::fromUtf8("آماده کردن صحنه"), 210},
-                                               {QString::fromUtf8("نور و سایه"), 540},
-                                               {QString::fromUtf8("ساختن تصویر پایانی"), 1130}}
+    Chapters const chapters = farsi ? Chapters{{QStringLiteral("خوش آمدید"), 0},
+                                               {QStringLiteral("چیدن صحنه"), 210},
+                                               {QStringLiteral("نور و سایه"), 540},
+                                               {QStringLiteral("ساختن تصویر نهایی"), 1130}}
                                     : Chapters{{QStringLiteral("Welcome"), 0},
                                                {QStringLiteral("Setting up the scene"), 210},
                                                {QStringLiteral("Lights and shadows"), 540},
                                                {QStringLiteral("Rendering the final shot"), 1130}};
-    QString const title = farsi ? QString::fromUtf8("درس چهارم: نقاشی یک منظره")
-                                : QStringLiteral("Lesson 4: Painting a landscape");
+    QString const title = farsi ? QStringLiteral("درس چهارم: نقاشی یک منظره در غروب")
+                                : QStringLiteral("Lesson 4: Painting a landscape at dusk");
+    // An hour-long item at the point where the remaining time is widest (-1:00:00/1:02:05).
+    int const duration = hour ? 3725 : 1520;
+    int const position = hour ? 125 : 611;
     main.Logo()->hide();
     main.Started(1920, 1080);
     WFoot *foot = main.Foot();
-    // --hour: an item of 1:02:05 at its first second, in remaining-time mode.
-    foot->Load(title, hour ? 3725 : 1520, &chapters);
+    foot->Load(title, duration, &chapters);
     foot->Seek()->SetBuffered(0.62);
-    if (hour) {
-        QMouseEvent click(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
-                          Qt::NoModifier);
+    if (remaining) {
+        // A click on the time label switches it to the remaining time.
+        QMouseEvent click(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(foot->Time(), &click);
     }
-    foot->Playing(hour ? 1 : 611);
+    foot->Playing(position);
     foot->SetPlaying(true);
     foot->Gain()->Slider()->setValue(75);
     main.Layout();
@@ -152,7 +164,12 @@ int main(int argc, char **argv) {
     QSize const device = surface->size() * surface->devicePixelRatioF();
     main.Paint(Frame(Scene(device)));
     if (loading) {
-        main.Loading(0.42, QObject::tr("Waiting for the download server"));
+        // The downloader's status line after failed attempts, with a long server name.
+        main.Loading(
+            0.42,
+            QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
+                .arg(203)
+                .arg(QStringLiteral("http://dl15.media-delivery.example-provider.com:18081")));
         main.Load()->Spinner()->Animate(0.8); // a moment with a long arc
     }
 
