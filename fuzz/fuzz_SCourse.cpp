@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <sanitizer/lsan_interface.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QJsonDocument>
@@ -24,9 +26,16 @@ QByteArray Part(QList<QByteArray> const &parts, int i) {
 }
 } // namespace
 
+// Font configuration keeps caches for the life of the process.
+extern "C" char const *__lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: the fuzzer exits from inside its loop, and the application's clean-up
+    // at exit would run after the objects it refers to.
+    new QApplication(*argc, *argv);
     Icon::Fill();
     g_pane = new SCourse;
     return 0;
@@ -35,9 +44,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QList<QByteArray> const parts =
         QByteArray::fromRawData(reinterpret_cast<char const *>(data), int(size)).split('\0');
-    QJsonObject const info = QJsonDocument::fromJson(Part(parts, 0)).object();
-    QJsonArray const items = QJsonDocument::fromJson(Part(parts, 1)).array();
-    QJsonObject const learner = QJsonDocument::fromJson(Part(parts, 2)).object();
+    QJsonObject info;
+    QJsonArray items;
+    QJsonObject learner;
+    {
+        // Qt 5.15's JSON parser leaks the earlier value of a repeated key when that value is
+        // an array or an object; that is the library's, not the course model's.
+        __lsan::ScopedDisabler parserLeaks;
+        info = QJsonDocument::fromJson(Part(parts, 0)).object();
+        items = QJsonDocument::fromJson(Part(parts, 1)).array();
+        learner = QJsonDocument::fromJson(Part(parts, 2)).object();
+    }
     QString const query = QString::fromUtf8(Part(parts, 3)).toLower();
 
     g_pane->Course(QDir(QStringLiteral("/nonexistent-course")), info, items, learner);
