@@ -86,6 +86,8 @@ void WContent::Populate() {
         WPane::DirMark() + WPane::Elide(QString::number(m_number) + QStringLiteral(". ") + m_name));
     m_nameLabel->setObjectName(QStringLiteral("name"));
     m_nameLabel->setToolTip(m_name);
+    // A long name gives way to the duration and the type icon; the tooltip has all of it.
+    m_nameLabel->setMinimumWidth(1);
     row->addWidget(m_nameLabel);
     row->addStretch();
     if (m_shown != 0) {
