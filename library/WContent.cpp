@@ -147,7 +147,7 @@ void WContent::Mark(bool current) {
 QLabel *WContent::DescLabel() {
     if (!m_descLabel && !m_desc.isEmpty()) {
         if (HasText(m_desc)) {
-            m_descLabel = WSearch::DescLabel(m_desc, WPane::DirMark(), QMargins(0, 5, 0, 0));
+            m_descLabel = WSearch::MakeDesc(m_desc, WPane::DirMark(), QMargins(0, 5, 0, 0));
             m_descLabel->hide();
             layout()->addWidget(m_descLabel);
         }
