@@ -1,7 +1,8 @@
 // Feeds arbitrary course documents to the course pane: the input holds the info document, the
 // data document, the learner document and a query, separated by NUL bytes. Documents that do
 // not parse, or parse to the wrong kind, go in empty, as the course opening passes them. The
-// tree is built, searched with the query and with the empty query, and its rows are read.
+// tree is built and searched with the query; its rows are read, its segments opened, a row
+// marked, and the empty query applied.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,7 @@
 #include "library/SCourse.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
+#include "library/WSegment.h"
 #include "library/WText.h"
 
 namespace {
@@ -70,6 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             sum += unsigned(exam->QuestionCount() + exam->Passed());
         if (row->Prerequisite() && !row->Prerequisite()->IsPrerequisite())
             __builtin_trap(); // only prerequisite exams gate rows
+    }
+    // Open every segment, which makes the rows' labels, and mark the first row as current.
+    for (WSegment *segment : g_pane->Content()->findChildren<WSegment *>())
+        segment->SetExpanded(true);
+    if (WContent *first = g_pane->Content()->findChild<WContent *>()) {
+        first->Mark(true);
+        first->Mark(false);
     }
     g_pane->Search(QString());
     // The old tree goes now, as the next turn of the event loop would take it.
