@@ -14,6 +14,7 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avio.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
@@ -393,10 +394,12 @@ void Decoder::FeedAudio() {
     DecoderMedia &m = *m_media;
     AVPacket *packet = m.packet.get();
     AVFrame *frame = m.audioFrame.get();
-    if (avcodec_send_packet(m.audioCodec.get(), packet) < 0)
-        return;
-    av_frame_unref(frame);
-    if (avcodec_receive_frame(m.audioCodec.get(), frame) < 0)
+    int r = avcodec_send_packet(m.audioCodec.get(), packet);
+    if (r >= 0) {
+        av_frame_unref(frame);
+        r = avcodec_receive_frame(m.audioCodec.get(), frame);
+    }
+    if (r < 0)
         return;
     const int position = int(int64_t(m.audioTimeBase.num) * packet->pts / m.audioTimeBase.den);
     if (position != m_lastPosition) {
@@ -404,14 +407,49 @@ void Decoder::FeedAudio() {
         emit Playing(position, m_seeked);
         m_seeked = false;
     }
+    FilterAudio(frame);
+}
+
+// Decoded sound through the audio graph to the Player. Frames whose rate, sample format or
+// channels differ from what the graph takes (a mislabelled header, implicit HE-AAC) rebuild it,
+// after what the old graph holds has been played.
+void Decoder::FilterAudio(AVFrame *frame) {
+    DecoderMedia &m = *m_media;
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        const int channels = frame->ch_layout.nb_channels;
+        av_channel_layout_uninit(&frame->ch_layout);
+        av_channel_layout_default(&frame->ch_layout, channels);
+    }
+    AudioInput in;
+    in.rate = frame->sample_rate;
+    in.format = frame->format;
+    in.channels = frame->ch_layout.nb_channels;
+    in.mask = LayoutMask(frame->ch_layout);
+    if (in != m.audioInput) {
+        DrainAudioGraph();
+        BuildAudioGraph(in);
+    }
     if (av_buffersrc_add_frame_flags(m.audioIn, frame, kBufferSrcFlags) < 0)
         return;
+    PullAudio();
+}
+
+void Decoder::PullAudio() {
+    DecoderMedia &m = *m_media;
     for (;;) {
         ffmpeg::FramePtr out(av_frame_alloc());
         if (!out || av_buffersink_get_frame(m.audioOut, out.get()) < 0)
             break;
         m_player->Push(out.release());
     }
+}
+
+// The end of the graph's input: the tempo stage and the resampler give up what they hold. The
+// graph takes nothing more afterwards and is built again before its next use.
+void Decoder::DrainAudioGraph() {
+    DecoderMedia &m = *m_media;
+    if (m.audioIn && av_buffersrc_add_frame_flags(m.audioIn, nullptr, 0) >= 0)
+        PullAudio();
 }
 
 void Decoder::FeedVideo() {

@@ -43,7 +43,9 @@ class WMedia;
 class Player;
 class Downloader;
 struct DecoderMedia;
+struct AudioInput;
 struct AVFrame;
+struct AVChannelLayout;
 class QAudioFormat;
 
 Q_DECLARE_OPAQUE_POINTER(WMedia *)
@@ -154,9 +156,14 @@ private:
     void EndOfStream();
     void FeedAudio();
     void FeedVideo();
+    void FilterAudio(AVFrame *frame);
+    void PullAudio();
+    void DrainAudioGraph();
     void CleanUp();
     void PreVid(int stream);
     void PreAud(int stream);
+    void BuildAudioGraph(AudioInput in); // by value: callers pass the graph's own
+    static uint64_t LayoutMask(const AVChannelLayout &layout);
     int ReadNow(uint8_t *buf, int size);
     void WaitForData();
     void Check(int result, int code); // throws EX(code, result) when result < 0

@@ -181,18 +181,26 @@ bool Player::WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVF
         left -= n;
         while (av_fifo_can_read(fifo) >= period) {
             av_fifo_read(fifo, chunk.data(), period);
-            while (output.bytesFree() < int(period)) {
-                if (!m_running)
-                    return false;
-                if (DeviceFailed(output)) {
-                    Fail(output.error());
-                    return false;
-                }
-                msleep(kPollMs);
-            }
+            if (!WaitForRoom(output, int(period)))
+                return false;
             io->write(chunk.constData(), qint64(period));
             m_written += qint64(period);
         }
+    }
+    return true;
+}
+
+// Polls until the device takes bytes more. False when the loop must end: stopped, or the device
+// failed (reported here).
+bool Player::WaitForRoom(QAudioOutput &output, int bytes) {
+    while (output.bytesFree() < bytes) {
+        if (!m_running)
+            return false;
+        if (DeviceFailed(output)) {
+            Fail(output.error());
+            return false;
+        }
+        msleep(kPollMs);
     }
     return true;
 }

@@ -62,6 +62,7 @@ private:
     AVFrame *Take();
     bool WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVFifo *fifo,
                     QByteArray &chunk);
+    bool WaitForRoom(QAudioOutput &output, int bytes);
     bool DeviceFailed(const QAudioOutput &output);
     void Fail(int error);
 

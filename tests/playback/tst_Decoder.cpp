@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QAudioDeviceInfo>
+#include <QtEndian>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -20,6 +21,8 @@ extern "C" {
 #include "common/TestSupport.h"
 #include "playback/Decoder.h"
 #include "playback/Downloader.h"
+#include "playback/LumoMemorySource.h"
+#include "playback/LumoReader.h"
 #include "playback/Player.h"
 #include "playback/PostedCall.h"
 #include "playback/ThreadOrder.h"
@@ -31,7 +34,6 @@ extern "C" {
             QSKIP("no audio output device: the PulseAudio null sink is not running");              \
     } while (false)
 
-
 namespace {
 
 WMedia *const kMedia = reinterpret_cast<WMedia *>(quintptr(0x5eed)); // never dereferenced
@@ -42,20 +44,22 @@ struct Clip {
     int seconds;
     QString audio; // lavfi sound source
     int gop = 15;  // frames between key frames (each one a seek point)
+    QStringList extra = {};
 };
 
 // Painted frames: the test is the receiver, so it owns and frees them.
 struct Paints : QObject {
     QList<QSize> sizes;
     QList<int> formats;
+    QList<qint64> pts;
     void Take(AVFrame *frame) {
         ThreadOrder::Acquire(frame);
         sizes.append(QSize(frame->width, frame->height));
         formats.append(frame->format);
+        pts.append(frame->pts);
         av_frame_free(&frame);
     }
 };
-
 
 // A recording of one sine from the test sink's monitor (mono s16 at kRecordRate).
 constexpr int kRecordRate = 44100;
@@ -124,6 +128,7 @@ class tst_Decoder : public QObject {
         spec.audio = c.audio;
         spec.seconds = c.seconds;
         spec.gop = c.gop;
+        spec.extra = c.extra;
         return TestMedia::MakeClip(QDir(m_media.path()), c.name, spec);
     }
 
@@ -150,6 +155,47 @@ class tst_Decoder : public QObject {
         return in.readAll();
     }
 
+    // The clip's bytes with fields of the header or the payload of its sound packets changed.
+    QByteArray Changed(const QString &clip, int channels, int rate, char payload = 0) {
+        QByteArray bytes = Whole(clip);
+        lumo::MemorySource source(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                  size_t(bytes.size()));
+        lumo::Reader reader;
+        if (reader.ReadHeader(source) != 0)
+            return {};
+        const int at = 18 + int(reader.header().audioConfig.size()); // channels, then rate
+        if (channels > 0)
+            qToBigEndian(quint16(channels), bytes.data() + at);
+        if (rate > 0)
+            qToBigEndian(quint16(rate), bytes.data() + at + 2);
+        if (payload != 0)
+            for (int i = 0; i < reader.audioEntryCount(); ++i) {
+                const lumo::Entry &e = reader.audioEntry(i);
+                bytes.replace(int(e.pos) + 1, int(e.size) - 1,
+                              QByteArray(int(e.size) - 1, payload));
+            }
+        return bytes;
+    }
+    MediaItem PlaceBytes(const QByteArray &bytes) {
+        MediaItem item = Place("a2");
+        QFile file(m_folder->filePath(
+            CourseFolder::MediaFileName(item.id, CourseFolder::Variant::Normal)));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        item.size = bytes.size();
+        return item;
+    }
+    // Seconds of sound handed to the device so far.
+    double Played() const {
+        const QAudioFormat f = m_decoder->player()->Format();
+        return double(m_decoder->player()->BytesWritten()) / (f.bytesPerFrame() * f.sampleRate());
+    }
+    // The sound handed to the device stops growing.
+    bool SoundSettled() {
+        const qint64 written = m_decoder->player()->BytesWritten();
+        QTest::qWait(400);
+        return m_decoder->player()->BytesWritten() == written;
+    }
     static QList<int> Positions(const QSignalSpy &spy) {
         QList<int> out;
         for (const QList<QVariant> &args : spy)
@@ -522,6 +568,28 @@ private slots:
         const double expected = 32768 / 8.0 * gain * (aamp + 1);
         QVERIFY2(qAbs(r.level - expected) < 0.1 * expected,
                  qPrintable(QString("level %1, expected %2").arg(r.level).arg(expected)));
+    }
+
+    // A header whose rate or channels differ from what the sound decodes to: the sound is
+    // played whole all the same.
+    void mislabelledSound_data() {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("channels") << 2 << 0;
+        QTest::newRow("rate") << 0 << 22050;
+        QTest::newRow("both") << 6 << 32000;
+    }
+    void mislabelledSound() {
+        REQUIRE_SOUND();
+        QFETCH(int, channels);
+        QFETCH(int, rate);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
+        m_decoder->Start(kMedia, PlaceBytes(Changed("a2", channels, rate)), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QTRY_VERIFY(SoundSettled());
+        QVERIFY2(qAbs(Played() - 2.0) < 0.1, qPrintable(QString("%1 s of sound").arg(Played())));
+        QCOMPARE(errors.count(), 0);
     }
 
     // Damaged files end the run with a clear code and are left exactly as they were.
