@@ -188,6 +188,7 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
     m_readPosition = 0;
     m_readPastEnd = false;
     m_videoFrames = 0;
+    m_drained = false;
     m_lastPosition = -1;
     m_duration = -1;
     m_ioFailure.reset();
@@ -343,6 +344,7 @@ void Decoder::SeekNow() {
     avio_flush(m.io.get());
     m_readPastEnd = false;
     m_videoFrames = 0;
+    m_drained = false;
     m_seekRequest = false;
     m_seeked = true;
 }
@@ -374,7 +376,13 @@ void Decoder::Requests() {
     }
 }
 
+// The last pictures and sound still inside the decoders and the audio graph are played out, then
+// the item ends paused and rewinds.
 void Decoder::EndOfStream() {
+    if (!m_drained) {
+        DrainDecoders();
+        m_drained = true;
+    }
     while (!m_stop && m_player->Queued() > 0 && m_player->Running())
         msleep(kDataPollMs);
     emit Playing(-2, false);
@@ -388,6 +396,30 @@ void Decoder::EndOfStream() {
             m_player->Flush();
         }
     }
+}
+
+void Decoder::DrainDecoders() {
+    DecoderMedia &m = *m_media;
+    if (m.videoCodec && avcodec_send_packet(m.videoCodec.get(), nullptr) >= 0) {
+        AVFrame *frame = m.videoFrame.get();
+        for (;;) {
+            av_frame_unref(frame);
+            if (avcodec_receive_frame(m.videoCodec.get(), frame) < 0)
+                break;
+            FilterVideo(frame);
+        }
+    }
+    if (m.audioCodec && avcodec_send_packet(m.audioCodec.get(), nullptr) >= 0) {
+        AVFrame *frame = m.audioFrame.get();
+        for (;;) {
+            av_frame_unref(frame);
+            if (avcodec_receive_frame(m.audioCodec.get(), frame) < 0)
+                break;
+            FilterAudio(frame);
+        }
+    }
+    DrainAudioGraph();
+    m_player->EndOfSound();
 }
 
 void Decoder::FeedAudio() {
@@ -455,11 +487,18 @@ void Decoder::DrainAudioGraph() {
 void Decoder::FeedVideo() {
     DecoderMedia &m = *m_media;
     AVFrame *frame = m.videoFrame.get();
-    if (avcodec_send_packet(m.videoCodec.get(), m.packet.get()) < 0)
+    int r = avcodec_send_packet(m.videoCodec.get(), m.packet.get());
+    if (r >= 0) {
+        av_frame_unref(frame);
+        r = avcodec_receive_frame(m.videoCodec.get(), frame);
+    }
+    if (r < 0)
         return;
-    av_frame_unref(frame);
-    if (avcodec_receive_frame(m.videoCodec.get(), frame) < 0)
-        return;
+    FilterVideo(frame);
+}
+
+void Decoder::FilterVideo(AVFrame *frame) {
+    DecoderMedia &m = *m_media;
     const double n = m_videoFrames;
     m_videoFrames = n + 1;
     if (!KeepVideoFrame(n, m_tempo, m_player->Previewing(), m_player->Queued()))

@@ -157,8 +157,10 @@ private:
     void FeedAudio();
     void FeedVideo();
     void FilterAudio(AVFrame *frame);
+    void FilterVideo(AVFrame *frame);
     void PullAudio();
     void DrainAudioGraph();
+    void DrainDecoders();
     void CleanUp();
     void PreVid(int stream);
     void PreAud(int stream);
@@ -218,6 +220,7 @@ private:
     double m_videoFrames = 0; // video frames decoded since the start or last seek
     bool m_seeked = false;
     bool m_readPastEnd = false; // a read found the end of a complete file
+    bool m_drained = false;    // the end of the stream was drained from decoders and graph
     std::unique_ptr<DecoderMedia> m_media;
     std::optional<EX> m_ioFailure; // raised inside an I/O callback, rethrown here
 };

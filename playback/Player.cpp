@@ -41,6 +41,10 @@ void Player::Push(AVFrame *frame) {
     m_dataAvailable.notify_all();
 }
 
+void Player::EndOfSound() {
+    Push(av_frame_alloc()); // no picture and no samples: the end-of-sound mark
+}
+
 void Player::Flush() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (AVFrame *f : m_queue)
@@ -154,6 +158,10 @@ void Player::Play() {
             m_preview = false;
         } else if (m_preview) {
             av_frame_free(&frame); // sound before the first picture at a new place is skipped
+        } else if (frame->nb_samples == 0) {
+            av_frame_free(&frame);
+            if (!WriteRest(output, io, fifo.get(), chunk))
+                break;
         } else if (!WriteAudio(frame, output, io, fifo.get(), chunk)) {
             break;
         }
@@ -187,6 +195,19 @@ bool Player::WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVF
             m_written += qint64(period);
         }
     }
+    return true;
+}
+
+// The end of the sound: what waits for a whole period is written as it is.
+bool Player::WriteRest(QAudioOutput &output, QIODevice *io, AVFifo *fifo, QByteArray &chunk) {
+    const size_t rest = av_fifo_can_read(fifo);
+    if (rest == 0)
+        return true;
+    av_fifo_read(fifo, chunk.data(), rest);
+    if (!WaitForRoom(output, int(rest)))
+        return false;
+    io->write(chunk.constData(), qint64(rest));
+    m_written += qint64(rest);
     return true;
 }
 

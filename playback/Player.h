@@ -35,6 +35,9 @@ public:
 
     // Decoder thread: appends a frame (taking ownership); blocks while the queue is full.
     void Push(AVFrame *frame);
+    // Decoder thread, at the end of the stream: once the frames queued before it are played,
+    // the sound still waiting for a whole device period is written too.
+    void EndOfSound();
     // Any thread: frees every queued frame.
     void Flush();
     // Decoder thread, at the start of a run: waits for the previous run, then plays on device.
@@ -62,6 +65,7 @@ private:
     AVFrame *Take();
     bool WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVFifo *fifo,
                     QByteArray &chunk);
+    bool WriteRest(QAudioOutput &output, QIODevice *io, AVFifo *fifo, QByteArray &chunk);
     bool WaitForRoom(QAudioOutput &output, int bytes);
     bool DeviceFailed(const QAudioOutput &output);
     void Fail(int error);

@@ -196,6 +196,16 @@ class tst_Decoder : public QObject {
         QTest::qWait(400);
         return m_decoder->player()->BytesWritten() == written;
     }
+    // Sample instants the clip's sound decodes to: 1024 a packet, at the device's rate.
+    qint64 ClipFrames(const QString &clip, int rate) {
+        const QByteArray bytes = Whole(clip);
+        lumo::MemorySource source(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                  size_t(bytes.size()));
+        lumo::Reader reader;
+        reader.ReadHeader(source);
+        return qint64(reader.audioEntryCount()) * 1024 * rate / reader.header().sampleRate;
+    }
+
     static QList<int> Positions(const QSignalSpy &spy) {
         QList<int> out;
         for (const QList<QVariant> &args : spy)
@@ -220,6 +230,7 @@ private slots:
             {"v1080", "testsrc=size=1920x1080:rate=30", 1, "sine=sample_rate=48000"},
             {"v1440", "testsrc=size=1440x1080:rate=30", 1, "sine=sample_rate=48000"},
             {"v40", "testsrc=size=160x120:rate=30", 40, "sine=sample_rate=48000", 90},
+            {"vb", "testsrc=size=160x120:rate=30", 2, "sine=sample_rate=48000", 30, {"-bf", "2"}},
         };
         for (const Clip &c : clips)
             QVERIFY2(!Make(c).isEmpty(), qPrintable("could not make " + c.name));
@@ -590,6 +601,42 @@ private slots:
         QTRY_VERIFY(SoundSettled());
         QVERIFY2(qAbs(Played() - 2.0) < 0.1, qPrintable(QString("%1 s of sound").arg(Played())));
         QCOMPARE(errors.count(), 0);
+    }
+
+    // The end of an item is whole: the sound the tempo stage and the device's last period hold
+    // is played, and the pictures the decoder holds back for reordering are painted.
+    void endIsWhole() {
+        REQUIRE_SOUND();
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        m_decoder->Start(kMedia, Place("a2"), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QTRY_VERIFY(SoundSettled());
+        const QAudioFormat f = m_decoder->player()->Format();
+        const qint64 frames = m_decoder->player()->BytesWritten() / f.bytesPerFrame();
+        const qint64 expected = ClipFrames("a2", f.sampleRate());
+        // The tempo stage's last window may add a few milliseconds; the lost tail was ~50 ms.
+        QVERIFY2(frames >= expected - 64 && frames <= expected + 1024,
+                 qPrintable(QString("%1 sample instants, expected %2").arg(frames).arg(expected)));
+
+        m_decoder->Stop();
+        QTRY_COMPARE(m_decoder->PendingStarts(), 0);
+        playing.clear();
+        m_paints->pts.clear();
+        m_decoder->Start(kMedia, Place("vb"), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        const QByteArray bytes = Whole("vb");
+        lumo::MemorySource source(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                  size_t(bytes.size()));
+        lumo::Reader reader;
+        QCOMPARE(reader.ReadHeader(source), 0);
+        QList<qint64> last; // the timestamps of the last video packets
+        for (int j = reader.entryCount() - 1; j >= 0 && last.size() < 4; --j)
+            if (reader.entryAt(j).type != 0)
+                last.append(reader.entryAt(j).timestamp);
+        QCOMPARE(last.size(), 4);
+        for (qint64 t : last)
+            QVERIFY2(m_paints->pts.contains(t),
+                     qPrintable(QString("picture %1 not painted").arg(t)));
     }
 
     // Damaged files end the run with a clear code and are left exactly as they were.
