@@ -338,9 +338,12 @@ void Decoder::SeekNow() {
         m_player->Preview(); // the first picture at the new place shows even while paused
     } else {
         m.demuxer->Seek(ts, kAudioSeekFlags);
+        m_player->Flush(); // a frame pushed after the interface's flush is of the old place
     }
     if (m.audioCodec)
         avcodec_flush_buffers(m.audioCodec.get());
+    if (m.audioGraph)
+        BuildAudioGraph(m.audioInput); // what it holds belongs to the old place
     avio_flush(m.io.get());
     m_readPastEnd = false;
     m_videoFrames = 0;
@@ -377,14 +380,16 @@ void Decoder::Requests() {
 }
 
 // The last pictures and sound still inside the decoders and the audio graph are played out, then
-// the item ends paused and rewinds.
+// the item ends paused and rewinds; a seek asked meanwhile wins over the ending.
 void Decoder::EndOfStream() {
     if (!m_drained) {
         DrainDecoders();
         m_drained = true;
     }
-    while (!m_stop && m_player->Queued() > 0 && m_player->Running())
+    while (!m_stop && !m_seekRequest && m_player->Queued() > 0 && m_player->Running())
         msleep(kDataPollMs);
+    if (m_seekRequest)
+        return;
     emit Playing(-2, false);
     if (!m_stop && m_player->Running())
         m_player->SetPlaying(false);

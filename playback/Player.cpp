@@ -51,6 +51,7 @@ void Player::Flush() {
         av_frame_free(&f);
     m_queue.clear();
     m_count = 0;
+    ++m_flushes;
     m_spaceAvailable.notify_all();
 }
 
@@ -100,7 +101,8 @@ QAudioFormat Player::Format() const {
 }
 
 // The head of the queue, or nothing when a wait ended without a frame (the loop re-checks).
-AVFrame *Player::Take() {
+// flushes receives the number of flushes before the frame was taken.
+AVFrame *Player::Take(unsigned &flushes) {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_playing && !m_preview)
         m_resume.wait(lock);
@@ -116,6 +118,7 @@ AVFrame *Player::Take() {
     AVFrame *frame = m_queue.front();
     m_queue.pop_front();
     m_count = int(m_queue.size());
+    flushes = m_flushes;
     m_spaceAvailable.notify_all();
     return frame;
 }
@@ -147,10 +150,16 @@ void Player::Play() {
         return;
     }
 
+    unsigned played = m_flushes; // the flushes whose leftovers are already dropped
     while (m_running) {
-        AVFrame *frame = Take();
+        unsigned flushes = played;
+        AVFrame *frame = Take(flushes);
         if (!frame)
             continue;
+        if (flushes != played) {
+            av_fifo_reset2(fifo.get()); // a partial period of the place before a seek
+            played = flushes;
+        }
         if (frame->width != 0) {
             // The receiver owns the frame from here on (and acquires it, see ThreadOrder).
             ThreadOrder::Release(frame);

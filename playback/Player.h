@@ -38,7 +38,8 @@ public:
     // Decoder thread, at the end of the stream: once the frames queued before it are played,
     // the sound still waiting for a whole device period is written too.
     void EndOfSound();
-    // Any thread: frees every queued frame.
+    // Any thread: frees every queued frame, and the sound of the old place still waiting for
+    // a whole device period is dropped before anything taken afterwards is played.
     void Flush();
     // Decoder thread, at the start of a run: waits for the previous run, then plays on device.
     void Start(const QAudioDeviceInfo &device, const QAudioFormat &format);
@@ -62,7 +63,7 @@ protected:
 
 private:
     void Play(); // the loop of run(): opens the device and plays the queue until stopped
-    AVFrame *Take();
+    AVFrame *Take(unsigned &flushes);
     bool WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVFifo *fifo,
                     QByteArray &chunk);
     bool WriteRest(QAudioOutput &output, QIODevice *io, AVFifo *fifo, QByteArray &chunk);
@@ -80,7 +81,8 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_preview{false};
-    std::atomic<int> m_count{0}; // queue length, changed only under m_mutex
+    std::atomic<int> m_count{0};        // queue length, changed only under m_mutex
+    std::atomic<unsigned> m_flushes{0}; // counts Flush calls, changed only under m_mutex
     std::atomic<qint64> m_written{0};
 
     // guarded by m_mutex. Standard mutexes rather than Qt's, so that ThreadSanitizer sees the

@@ -639,6 +639,50 @@ private slots:
                      qPrintable(QString("picture %1 not painted").arg(t)));
     }
 
+    // A seek asked while the last frames of the item play wins over the ending: playback goes
+    // on at the target, not paused at the start.
+    void seekAtEndWins() {
+        REQUIRE_SOUND();
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        m_decoder->Start(kMedia, Place("a2"), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(1), 10000);
+        // The decoder has read everything once the queue no longer refills.
+        QTRY_VERIFY(m_decoder->player()->Queued() < Player::kQueueFrames / 2);
+        m_decoder->Jump(0, 0);
+        QTRY_VERIFY(SeekedAt(playing).contains(0));
+        QVERIFY(!Positions(playing).mid(0, Positions(playing).indexOf(0, 1)).contains(-2));
+        QVERIFY(m_decoder->player()->Playing());
+    }
+
+    // The sound of the place left by a seek is never heard at the new one: what waits in the
+    // audio graph and for a whole device period is dropped. After a whole run, a pause, a seek
+    // to the start and a second whole run, the device took exactly one run of sound more.
+    void seekDropsOldSound() {
+        REQUIRE_SOUND();
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        m_decoder->Start(kMedia, Place("a2"), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QTRY_VERIFY(SoundSettled());
+        const qint64 run = m_decoder->player()->BytesWritten();
+        m_decoder->SetTempo(1.3); // the tempo stage holds sound back
+        m_decoder->player()->SetPlaying(true);
+        QTest::qWait(500);
+        m_decoder->player()->SetPlaying(false);
+        QTRY_VERIFY(SoundSettled());
+        const qint64 before = m_decoder->player()->BytesWritten();
+        playing.clear();
+        m_decoder->SetTempo(1.0);
+        m_decoder->Jump(0, 0);
+        QTRY_VERIFY(SeekedAt(playing).contains(0));
+        m_decoder->player()->SetPlaying(true);
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QTRY_VERIFY(SoundSettled());
+        const qint64 second = m_decoder->player()->BytesWritten() - before;
+        const int slack = 64 * m_decoder->player()->Format().bytesPerFrame();
+        QVERIFY2(qAbs(second - run) <= slack,
+                 qPrintable(QString("%1 bytes, one run is %2").arg(second).arg(run)));
+    }
+
     // Damaged files end the run with a clear code and are left exactly as they were.
     void corruptFile_data() {
         QTest::addColumn<QByteArray>("bytes");

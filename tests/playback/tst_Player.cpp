@@ -117,6 +117,7 @@ private slots:
     void soundRest_data() {
         QTest::addColumn<bool>("flushFirst");
         QTest::newRow("end of the stream") << false;
+        QTest::newRow("after a seek") << true;
     }
     void soundRest() {
         QFETCH(bool, flushFirst);
