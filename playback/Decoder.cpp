@@ -188,6 +188,9 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
     m_readPosition = 0;
     m_readPastEnd = false;
     m_videoFrames = 0;
+    m_passPackets = 0;
+    m_passFrames = 0;
+    m_decodeError = 0;
     m_drained = false;
     m_lastPosition = -1;
     m_duration = -1;
@@ -315,10 +318,13 @@ void Decoder::Loop() {
             EndOfStream();
             continue;
         }
-        if (packet->stream_index == m.audioStream)
+        if (packet->stream_index == m.audioStream) {
+            ++m_passPackets;
             FeedAudio();
-        else if (packet->stream_index == m.videoStream)
+        } else if (packet->stream_index == m.videoStream) {
+            ++m_passPackets;
             FeedVideo();
+        }
     }
 }
 
@@ -347,6 +353,8 @@ void Decoder::SeekNow() {
     avio_flush(m.io.get());
     m_readPastEnd = false;
     m_videoFrames = 0;
+    m_passPackets = 0;
+    m_passFrames = 0;
     m_drained = false;
     m_seekRequest = false;
     m_seeked = true;
@@ -386,6 +394,10 @@ void Decoder::EndOfStream() {
         DrainDecoders();
         m_drained = true;
     }
+    // Without this, a stream of which nothing decodes would rewind and end again at once,
+    // forever.
+    if (m_passPackets > 0 && m_passFrames == 0)
+        throw EX{kNothingDecoded, m_decodeError};
     while (!m_stop && !m_seekRequest && m_player->Queued() > 0 && m_player->Running())
         msleep(kDataPollMs);
     if (m_seekRequest)
@@ -436,8 +448,10 @@ void Decoder::FeedAudio() {
         av_frame_unref(frame);
         r = avcodec_receive_frame(m.audioCodec.get(), frame);
     }
-    if (r < 0)
+    if (r < 0) {
+        m_decodeError = r;
         return;
+    }
     const int position = int(int64_t(m.audioTimeBase.num) * packet->pts / m.audioTimeBase.den);
     if (position != m_lastPosition) {
         m_lastPosition = position;
@@ -478,6 +492,7 @@ void Decoder::PullAudio() {
         if (!out || av_buffersink_get_frame(m.audioOut, out.get()) < 0)
             break;
         m_player->Push(out.release());
+        ++m_passFrames;
     }
 }
 
@@ -497,8 +512,11 @@ void Decoder::FeedVideo() {
         av_frame_unref(frame);
         r = avcodec_receive_frame(m.videoCodec.get(), frame);
     }
-    if (r < 0)
+    if (r < 0) {
+        if (r != AVERROR(EAGAIN)) // the decoder's reorder delay is not a failure
+            m_decodeError = r;
         return;
+    }
     FilterVideo(frame);
 }
 
@@ -510,8 +528,10 @@ void Decoder::FilterVideo(AVFrame *frame) {
         return;
     Check(av_buffersrc_add_frame_flags(m.videoIn, frame, kBufferSrcFlags), 713);
     ffmpeg::FramePtr out(av_frame_alloc());
-    if (out && av_buffersink_get_frame(m.videoOut, out.get()) >= 0)
+    if (out && av_buffersink_get_frame(m.videoOut, out.get()) >= 0) {
         m_player->Push(out.release());
+        ++m_passFrames;
+    }
 }
 
 void Decoder::CleanUp() {

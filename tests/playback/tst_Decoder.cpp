@@ -581,6 +581,21 @@ private slots:
                  qPrintable(QString("level %1, expected %2").arg(r.level).arg(expected)));
     }
 
+    // A stream of which no packet decodes ends the run with its own error once, instead of
+    // ending and rewinding for ever.
+    void nothingDecodes() {
+        REQUIRE_SOUND();
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
+        m_decoder->Start(kMedia, PlaceBytes(Changed("a2", 0, 0, char(0xff))), PlaybackSettings());
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+        QCOMPARE(errors.at(0).at(0).toInt(), Decoder::kNothingDecoded);
+        QVERIFY(errors.at(0).at(1).toInt() < 0); // the decoder's own failure
+        QTRY_COMPARE(m_decoder->PendingStarts(), 0);
+        QVERIFY(!Positions(playing).contains(-2));
+        QCOMPARE(errors.count(), 1);
+    }
+
     // A header whose rate or channels differ from what the sound decodes to: the sound is
     // played whole all the same.
     void mislabelledSound_data() {
