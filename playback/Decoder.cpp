@@ -234,7 +234,7 @@ void Decoder::Open(WMedia *media, const MediaItem &item) {
 
     while (!m_downloader->data) {
         if (m_stop || m_downloader->error != 0)
-            throw EX{m_downloader->error, int(m_file.error())};
+            throw EX{m_downloader->error, FileError()};
         emit Loading(0.0, m_downloader->StatusText());
         msleep(kDataPollMs);
     }
@@ -584,6 +584,13 @@ int Decoder::DlTimeEmit() {
     return m_downloadedTime;
 }
 
+// The downloader thread sets the file's error state when a write fails, so it is read under the
+// file lock like every other use of the shared file.
+int Decoder::FileError() {
+    std::lock_guard<std::mutex> lock(m_downloader->FileLock());
+    return int(m_file.error());
+}
+
 void Decoder::Check(int result, int code) {
     if (result < 0)
         throw EX{code, result};
@@ -664,7 +671,7 @@ void Decoder::WaitForData() {
         if (got >= target)
             break;
         if (m_downloader->error != 0)
-            throw EX{m_downloader->error, int(m_file.error())};
+            throw EX{m_downloader->error, FileError()};
         emit Loading(double(got) / double(target), m_downloader->StatusText());
         msleep(kDataPollMs);
         ThrowIfStopped();

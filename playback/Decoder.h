@@ -171,6 +171,7 @@ private:
     static uint64_t LayoutMask(const AVChannelLayout &layout);
     int ReadNow(uint8_t *buf, int size);
     void WaitForData();
+    int FileError();
     void Check(int result, int code); // throws EX(code, result) when result < 0
     void ThrowIfStopped();
     void RethrowIoFailure();
