@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
 
 extern "C" {
 #include <libavutil/fifo.h>
@@ -131,6 +132,7 @@ void Player::run() {
 void Player::Play() {
     m_preview = false;
     m_written = 0;
+    m_deviceListed = m_device.preferredFormat().isValid();
     const int frameBytes = m_format.bytesPerFrame();
     QAudioOutput output(m_device, m_format);
     output.setBufferSize(frameBytes * m_format.sampleRate() / kBufferDivisor);
@@ -188,6 +190,10 @@ bool Player::WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVF
         Fail(output.error());
         return false;
     }
+    if (DeviceGone()) {
+        Fail(QAudio::FatalError);
+        return false;
+    }
     const uint8_t *data = frame->data[0];
     size_t left = size_t(frame->nb_samples) * size_t(m_format.bytesPerFrame());
     const size_t period = size_t(chunk.size());
@@ -221,8 +227,10 @@ bool Player::WriteRest(QAudioOutput &output, QIODevice *io, AVFifo *fifo, QByteA
 }
 
 // Polls until the device takes bytes more. False when the loop must end: stopped, or the device
-// failed (reported here).
+// failed, went away or took nothing for the stall limit (reported here).
 bool Player::WaitForRoom(QAudioOutput &output, int bytes) {
+    QElapsedTimer waited;
+    waited.start();
     while (output.bytesFree() < bytes) {
         if (!m_running)
             return false;
@@ -230,9 +238,20 @@ bool Player::WaitForRoom(QAudioOutput &output, int bytes) {
             Fail(output.error());
             return false;
         }
+        if (DeviceGone() || waited.elapsed() > m_stallLimitMs) {
+            Fail(QAudio::FatalError);
+            return false;
+        }
         msleep(kPollMs);
     }
     return true;
+}
+
+// A removed device may have its stream moved to another device, or killed, by the sound server
+// without the output reporting an error; it is then missing from the server's list of devices,
+// which its format is read from (a cheap look-up, unlike listing the devices).
+bool Player::DeviceGone() {
+    return m_deviceListed && !m_device.preferredFormat().isValid();
 }
 
 bool Player::DeviceFailed(const QAudioOutput &output) {

@@ -29,6 +29,9 @@ public:
     static constexpr int kQueueFrames = 31;   // about half a second of sound with its pictures
     static constexpr int kBufferDivisor = 10; // the device buffer holds 1/10 s
     static constexpr int kPollMs = 3;         // bytesFree polling step while the device is full
+    // A device that takes no sound for this long while sound waits for it is gone (a stream
+    // the sound server killed keeps reporting itself active).
+    static constexpr int kStallLimitMs = 3000;
 
     explicit Player(Decoder *decoder);
     ~Player() override;
@@ -49,6 +52,8 @@ public:
     void SetPlaying(bool playing);
     // After a seek: show the first picture at the new place even while paused, dropping sound.
     void Preview();
+    // Before Start: how long the device may take nothing before it counts as lost (tests).
+    void SetStallLimitMs(int ms) { m_stallLimitMs = ms; }
 
     bool Running() const { return m_running; }
     bool Playing() const { return m_playing; }
@@ -69,6 +74,7 @@ private:
     bool WriteRest(QAudioOutput &output, QIODevice *io, AVFifo *fifo, QByteArray &chunk);
     bool WaitForRoom(QAudioOutput &output, int bytes);
     bool DeviceFailed(const QAudioOutput &output);
+    bool DeviceGone();
     void Fail(int error);
 
     Decoder *m_decoder;
@@ -77,6 +83,9 @@ private:
     QAudioDeviceInfo m_device;
     QAudioFormat m_format;
 
+    // this thread only
+    bool m_deviceListed = false; // the device was in the sound server's list when it opened
+
     // atomics: written by the decoder and interface threads, read by this thread
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_playing{false};
@@ -84,6 +93,7 @@ private:
     std::atomic<int> m_count{0};        // queue length, changed only under m_mutex
     std::atomic<unsigned> m_flushes{0}; // counts Flush calls, changed only under m_mutex
     std::atomic<qint64> m_written{0};
+    std::atomic<int> m_stallLimitMs{kStallLimitMs};
 
     // guarded by m_mutex. Standard mutexes rather than Qt's, so that ThreadSanitizer sees the
     // ordering they give (Qt's own locks are invisible to it in the system's Qt build).

@@ -110,6 +110,31 @@ Recording Analyse(const QByteArray &raw) {
     return r;
 }
 
+// A null sink of the test's own on the shared sound server, unloaded when the test ends (the
+// shared "null" sink is never touched).
+struct OwnSink {
+    QString name;
+    QByteArray module;
+    explicit OwnSink(const QString &what)
+        : name(QStringLiteral("korvane_%1_%2").arg(what).arg(QCoreApplication::applicationPid())) {}
+    ~OwnSink() { Unload(); }
+    bool Load() {
+        return TestSupport::Run("pactl", {"load-module", "module-null-sink", "sink_name=" + name},
+                                &module) == 0;
+    }
+    void Unload() {
+        if (!module.trimmed().isEmpty())
+            TestSupport::Run("pactl", {"unload-module", QString::fromLatin1(module.trimmed())});
+        module.clear();
+    }
+    bool Present() const {
+        for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+            if (d.deviceName() == name)
+                return true;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_Decoder : public QObject {
@@ -531,22 +556,11 @@ private slots:
         REQUIRE_SOUND();
         QFETCH(double, gain);
         QFETCH(int, aamp);
-        const QString sink =
-            QStringLiteral("korvane_volume_%1").arg(QCoreApplication::applicationPid());
-        QByteArray module;
-        if (TestSupport::Run("pactl", {"load-module", "module-null-sink", "sink_name=" + sink},
-                             &module) != 0)
+        OwnSink own("volume");
+        if (!own.Load())
             QSKIP("pactl cannot add a sink to the sound server");
-        auto unload = qScopeGuard([&] {
-            TestSupport::Run("pactl", {"unload-module", module.trimmed()});
-        });
-        QTRY_VERIFY([&] {
-            for (const QAudioDeviceInfo &d :
-                 QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
-                if (d.deviceName() == sink)
-                    return true;
-            return false;
-        }());
+        const QString sink = own.name;
+        QTRY_VERIFY(own.Present());
         QProcess recorder;
         recorder.start("parec", {"-d", sink + ".monitor", "--raw", "--format=s16le",
                                  "--rate=" + QString::number(kRecordRate), "--channels=1"});
@@ -696,6 +710,42 @@ private slots:
         const int slack = 64 * m_decoder->player()->Format().bytesPerFrame();
         QVERIFY2(qAbs(second - run) <= slack,
                  qPrintable(QString("%1 bytes, one run is %2").arg(second).arg(run)));
+    }
+
+    // The device the sound goes to is lost during playback (its sink removed, or it stops taking
+    // sound): exactly one Error(4, ...) and the run ends.
+    void lostDevice_data() {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("removed") << true;
+        QTest::newRow("takes nothing") << false;
+    }
+    void lostDevice() {
+        REQUIRE_SOUND();
+        QFETCH(bool, remove);
+        OwnSink own("lost");
+        if (!own.Load())
+            QSKIP("pactl cannot add a sink to the sound server");
+        QTRY_VERIFY(own.Present());
+        PlaybackSettings settings;
+        settings.adevice = own.name;
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
+        m_decoder->Start(kMedia, Place("v40"), settings);
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(2), 10000);
+        m_decoder->player()->SetStallLimitMs(500); // once playing: a slow start is no stall
+        if (remove)
+            own.Unload();
+        else
+            QCOMPARE(TestSupport::Run("pactl", {"suspend-sink", own.name, "1"}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+        QCOMPARE(errors.at(0).at(0).toInt(), 4);
+        QTRY_COMPARE(m_decoder->PendingStarts(), 0);
+        QVERIFY(!m_decoder->IsOpen());
+        QVERIFY(!m_decoder->player()->Running());
+        const int reported = playing.count();
+        QTest::qWait(500);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(playing.count(), reported);
     }
 
     // Damaged files end the run with a clear code and are left exactly as they were.
