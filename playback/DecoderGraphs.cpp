@@ -148,11 +148,17 @@ void Decoder::PreAud(int stream) {
     const AVCodecContext *ctx = m.audioCodec.get();
 
     // The device: the system default, or the one the learner named among the default back end's.
+    // Listing the devices is slow (the ALSA back end parses its whole configuration each time:
+    // about 0.2 s here, far more under the race detector), so the list is read only when the
+    // setting names a device other than the default one.
     QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
     const QString realm = device.realm();
-    for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
-        if (d.realm() == realm && d.deviceName() == m_settings.adevice)
-            device = d;
+    if (m_settings.adevice != PlaybackSettings().adevice &&
+        m_settings.adevice != device.deviceName()) {
+        for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+            if (d.realm() == realm && d.deviceName() == m_settings.adevice)
+                device = d;
+    }
     QAudioFormat format = device.preferredFormat();
     m.outFormat = ChooseFormat(format, m_settings, ctx->ch_layout.nb_channels).toLatin1();
     m.outRate = format.sampleRate();
