@@ -231,7 +231,8 @@ bool Player::WriteRest(QAudioOutput &output, QIODevice *io, AVFifo *fifo, QByteA
 bool Player::WaitForRoom(QAudioOutput &output, int bytes) {
     QElapsedTimer waited;
     waited.start();
-    while (output.bytesFree() < bytes) {
+    const int bytesPerMs = std::max(1, m_format.bytesPerFrame() * m_format.sampleRate() / 1000);
+    for (int free = output.bytesFree(); free < bytes; free = output.bytesFree()) {
         if (!m_running)
             return false;
         if (DeviceFailed(output)) {
@@ -242,7 +243,9 @@ bool Player::WaitForRoom(QAudioOutput &output, int bytes) {
             Fail(QAudio::FatalError);
             return false;
         }
-        msleep(kPollMs);
+        // About as long as the device needs to play what is missing, never less than the poll
+        // step: one or two wake-ups a period rather than one every 3 ms.
+        msleep(std::max<int>(kPollMs, (bytes - std::max(free, 0)) / bytesPerMs));
     }
     return true;
 }

@@ -28,7 +28,7 @@ class Player : public QThread {
 public:
     static constexpr int kQueueFrames = 31;   // about half a second of sound with its pictures
     static constexpr int kBufferDivisor = 10; // the device buffer holds 1/10 s
-    static constexpr int kPollMs = 3;         // bytesFree polling step while the device is full
+    static constexpr int kPollMs = 3;         // shortest bytesFree polling step while it is full
     // A device that takes no sound for this long while sound waits for it is gone (a stream
     // the sound server killed keeps reporting itself active).
     static constexpr int kStallLimitMs = 3000;
