@@ -58,7 +58,7 @@ class tst_Downloader : public QObject {
     bool WaitIdle(int ms = 15000) {
         QElapsedTimer t;
         t.start();
-        while (m_downloader->busy && t.elapsed() < ms)
+        while (m_downloader->busy && t.elapsed() < TestSupport::Scaled(ms))
             QTest::qWait(10);
         return !m_downloader->busy;
     }

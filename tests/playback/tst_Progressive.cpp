@@ -110,7 +110,7 @@ class tst_Progressive : public QObject {
         QElapsedTimer t;
         t.start();
         while ((m_decoder->PendingStarts() > 0 || m_decoder->downloader()->busy) &&
-               t.elapsed() < 10000)
+               t.elapsed() < TestSupport::Scaled(10000))
             QTest::qWait(20);
         return m_decoder->PendingStarts() == 0 && !m_decoder->downloader()->busy;
     }
