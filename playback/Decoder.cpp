@@ -417,26 +417,23 @@ void Decoder::EndOfStream() {
 
 void Decoder::DrainDecoders() {
     DecoderMedia &m = *m_media;
-    if (m.videoCodec && avcodec_send_packet(m.videoCodec.get(), nullptr) >= 0) {
-        AVFrame *frame = m.videoFrame.get();
-        for (;;) {
-            av_frame_unref(frame);
-            if (avcodec_receive_frame(m.videoCodec.get(), frame) < 0)
-                break;
-            FilterVideo(frame);
-        }
-    }
-    if (m.audioCodec && avcodec_send_packet(m.audioCodec.get(), nullptr) >= 0) {
-        AVFrame *frame = m.audioFrame.get();
-        for (;;) {
-            av_frame_unref(frame);
-            if (avcodec_receive_frame(m.audioCodec.get(), frame) < 0)
-                break;
-            FilterAudio(frame);
-        }
-    }
+    DrainCodec(m.videoCodec.get(), m.videoFrame.get(), &Decoder::FilterVideo);
+    DrainCodec(m.audioCodec.get(), m.audioFrame.get(), &Decoder::FilterAudio);
     DrainAudioGraph();
     m_player->EndOfSound();
+}
+
+// Tells a decoder that the stream ended and passes on every frame it still holds.
+void Decoder::DrainCodec(AVCodecContext *codec, AVFrame *frame,
+                         void (Decoder::*filter)(AVFrame *)) {
+    if (!codec || avcodec_send_packet(codec, nullptr) < 0)
+        return;
+    for (;;) {
+        av_frame_unref(frame);
+        if (avcodec_receive_frame(codec, frame) < 0)
+            break;
+        (this->*filter)(frame);
+    }
 }
 
 void Decoder::FeedAudio() {

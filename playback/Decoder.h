@@ -46,6 +46,7 @@ struct DecoderMedia;
 struct AudioInput;
 struct AVFrame;
 struct AVChannelLayout;
+struct AVCodecContext;
 class QAudioFormat;
 
 Q_DECLARE_OPAQUE_POINTER(WMedia *)
@@ -164,6 +165,7 @@ private:
     void PullAudio();
     void DrainAudioGraph();
     void DrainDecoders();
+    void DrainCodec(AVCodecContext *codec, AVFrame *frame, void (Decoder::*filter)(AVFrame *));
     void CleanUp();
     void PreVid(int stream);
     void PreAud(int stream);

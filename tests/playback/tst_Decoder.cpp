@@ -180,13 +180,18 @@ class tst_Decoder : public QObject {
         return in.readAll();
     }
 
+    // The header and index of a container's bytes; false when they cannot be read.
+    static bool ReadIndex(const QByteArray &bytes, lumo::Reader &reader) {
+        lumo::MemorySource source(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                  size_t(bytes.size()));
+        return reader.ReadHeader(source) == 0;
+    }
+
     // The clip's bytes with fields of the header or the payload of its sound packets changed.
     QByteArray Changed(const QString &clip, int channels, int rate, char payload = 0) {
         QByteArray bytes = Whole(clip);
-        lumo::MemorySource source(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                                  size_t(bytes.size()));
         lumo::Reader reader;
-        if (reader.ReadHeader(source) != 0)
+        if (!ReadIndex(bytes, reader))
             return {};
         const int at = 18 + int(reader.header().audioConfig.size()); // channels, then rate
         if (channels > 0)
@@ -223,11 +228,9 @@ class tst_Decoder : public QObject {
     }
     // Sample instants the clip's sound decodes to: 1024 a packet, at the device's rate.
     qint64 ClipFrames(const QString &clip, int rate) {
-        const QByteArray bytes = Whole(clip);
-        lumo::MemorySource source(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                                  size_t(bytes.size()));
         lumo::Reader reader;
-        reader.ReadHeader(source);
+        if (!ReadIndex(Whole(clip), reader))
+            return -1;
         return qint64(reader.audioEntryCount()) * 1024 * rate / reader.header().sampleRate;
     }
 
@@ -653,11 +656,8 @@ private slots:
         m_paints->pts.clear();
         m_decoder->Start(kMedia, Place("vb"), PlaybackSettings());
         QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
-        const QByteArray bytes = Whole("vb");
-        lumo::MemorySource source(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                                  size_t(bytes.size()));
         lumo::Reader reader;
-        QCOMPARE(reader.ReadHeader(source), 0);
+        QVERIFY(ReadIndex(Whole("vb"), reader));
         QList<qint64> last; // the timestamps of the last video packets
         for (int j = reader.entryCount() - 1; j >= 0 && last.size() < 4; --j)
             if (reader.entryAt(j).type != 0)
