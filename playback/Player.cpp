@@ -133,6 +133,7 @@ void Player::Play() {
     m_preview = false;
     m_written = 0;
     m_deviceListed = m_device.preferredFormat().isValid();
+    m_deviceClock.invalidate();
     const int frameBytes = m_format.bytesPerFrame();
     QAudioOutput output(m_device, m_format);
     output.setBufferSize(frameBytes * m_format.sampleRate() / kBufferDivisor);
@@ -254,7 +255,10 @@ bool Player::WaitForRoom(QAudioOutput &output, int bytes) {
 // without the output reporting an error; it is then missing from the server's list of devices,
 // which its format is read from (a cheap look-up, unlike listing the devices).
 bool Player::DeviceGone() {
-    return m_deviceListed && !m_device.preferredFormat().isValid();
+    if (!m_deviceListed || (m_deviceClock.isValid() && m_deviceClock.elapsed() < kDeviceCheckMs))
+        return false;
+    m_deviceClock.start();
+    return !m_device.preferredFormat().isValid();
 }
 
 bool Player::DeviceFailed(const QAudioOutput &output) {

@@ -11,6 +11,7 @@
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
+#include <QElapsedTimer>
 #include <QThread>
 
 extern "C" {
@@ -32,6 +33,7 @@ public:
     // A device that takes no sound for this long while sound waits for it is gone (a stream
     // the sound server killed keeps reporting itself active).
     static constexpr int kStallLimitMs = 3000;
+    static constexpr int kDeviceCheckMs = 250; // how often the device is looked for
 
     explicit Player(Decoder *decoder);
     ~Player() override;
@@ -85,6 +87,7 @@ private:
 
     // this thread only
     bool m_deviceListed = false; // the device was in the sound server's list when it opened
+    QElapsedTimer m_deviceClock; // since the device was last looked for
 
     // atomics: written by the decoder and interface threads, read by this thread
     std::atomic<bool> m_running{false};
