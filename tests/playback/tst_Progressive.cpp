@@ -166,6 +166,11 @@ private slots:
                               R"({"stallAfterBytes":0}])")
                    .arg(first)
                    .toUtf8());
+        // The first answer's delay stays well inside the transfer time-out on a loaded machine.
+        Downloader::Timing timing;
+        timing.pauseStepMs = 1;
+        timing.timeoutUnitMs = timing.timeoutCapMs = TestSupport::Scaled(2000);
+        m_decoder->downloader()->SetTiming(timing);
         PlaybackSettings settings;
         settings.pcache = 1;
         QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
