@@ -14,6 +14,7 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avio.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
@@ -187,6 +188,10 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
     m_readPosition = 0;
     m_readPastEnd = false;
     m_videoFrames = 0;
+    m_passPackets = 0;
+    m_passFrames = 0;
+    m_decodeError = 0;
+    m_drained = false;
     m_lastPosition = -1;
     m_duration = -1;
     m_ioFailure.reset();
@@ -229,7 +234,7 @@ void Decoder::Open(WMedia *media, const MediaItem &item) {
 
     while (!m_downloader->data) {
         if (m_stop || m_downloader->error != 0)
-            throw EX{m_downloader->error, int(m_file.error())};
+            throw EX{m_downloader->error, FileError()};
         emit Loading(0.0, m_downloader->StatusText());
         msleep(kDataPollMs);
     }
@@ -313,10 +318,13 @@ void Decoder::Loop() {
             EndOfStream();
             continue;
         }
-        if (packet->stream_index == m.audioStream)
+        if (packet->stream_index == m.audioStream) {
+            ++m_passPackets;
             FeedAudio();
-        else if (packet->stream_index == m.videoStream)
+        } else if (packet->stream_index == m.videoStream) {
+            ++m_passPackets;
             FeedVideo();
+        }
     }
 }
 
@@ -336,12 +344,18 @@ void Decoder::SeekNow() {
         m_player->Preview(); // the first picture at the new place shows even while paused
     } else {
         m.demuxer->Seek(ts, kAudioSeekFlags);
+        m_player->Flush(); // a frame pushed after the interface's flush is of the old place
     }
     if (m.audioCodec)
         avcodec_flush_buffers(m.audioCodec.get());
+    if (m.audioGraph)
+        BuildAudioGraph(m.audioInput); // what it holds belongs to the old place
     avio_flush(m.io.get());
     m_readPastEnd = false;
     m_videoFrames = 0;
+    m_passPackets = 0;
+    m_passFrames = 0;
+    m_drained = false;
     m_seekRequest = false;
     m_seeked = true;
 }
@@ -373,9 +387,21 @@ void Decoder::Requests() {
     }
 }
 
+// The last pictures and sound still inside the decoders and the audio graph are played out, then
+// the item ends paused and rewinds; a seek asked meanwhile wins over the ending.
 void Decoder::EndOfStream() {
-    while (!m_stop && m_player->Queued() > 0 && m_player->Running())
+    if (!m_drained) {
+        DrainDecoders();
+        m_drained = true;
+    }
+    // Without this, a stream of which nothing decodes would rewind and end again at once,
+    // forever.
+    if (m_passPackets > 0 && m_passFrames == 0)
+        throw EX{kNothingDecoded, m_decodeError};
+    while (!m_stop && !m_seekRequest && m_player->Queued() > 0 && m_player->Running())
         msleep(kDataPollMs);
+    if (m_seekRequest)
+        return;
     emit Playing(-2, false);
     if (!m_stop && m_player->Running())
         m_player->SetPlaying(false);
@@ -389,47 +415,120 @@ void Decoder::EndOfStream() {
     }
 }
 
+void Decoder::DrainDecoders() {
+    DecoderMedia &m = *m_media;
+    DrainCodec(m.videoCodec.get(), m.videoFrame.get(), &Decoder::FilterVideo);
+    DrainCodec(m.audioCodec.get(), m.audioFrame.get(), &Decoder::FilterAudio);
+    DrainAudioGraph();
+    m_player->EndOfSound();
+}
+
+// Tells a decoder that the stream ended and passes on every frame it still holds.
+void Decoder::DrainCodec(AVCodecContext *codec, AVFrame *frame,
+                         void (Decoder::*filter)(AVFrame *)) {
+    if (!codec || avcodec_send_packet(codec, nullptr) < 0)
+        return;
+    for (;;) {
+        av_frame_unref(frame);
+        if (avcodec_receive_frame(codec, frame) < 0)
+            break;
+        (this->*filter)(frame);
+    }
+}
+
 void Decoder::FeedAudio() {
     DecoderMedia &m = *m_media;
     AVPacket *packet = m.packet.get();
     AVFrame *frame = m.audioFrame.get();
-    if (avcodec_send_packet(m.audioCodec.get(), packet) < 0)
+    int r = avcodec_send_packet(m.audioCodec.get(), packet);
+    if (r >= 0) {
+        av_frame_unref(frame);
+        r = avcodec_receive_frame(m.audioCodec.get(), frame);
+    }
+    if (r < 0) {
+        m_decodeError = r;
         return;
-    av_frame_unref(frame);
-    if (avcodec_receive_frame(m.audioCodec.get(), frame) < 0)
-        return;
+    }
     const int position = int(int64_t(m.audioTimeBase.num) * packet->pts / m.audioTimeBase.den);
     if (position != m_lastPosition) {
         m_lastPosition = position;
         emit Playing(position, m_seeked);
         m_seeked = false;
     }
+    FilterAudio(frame);
+}
+
+// Decoded sound through the audio graph to the Player. Frames whose rate, sample format or
+// channels differ from what the graph takes (a mislabelled header, implicit HE-AAC) rebuild it,
+// after what the old graph holds has been played.
+void Decoder::FilterAudio(AVFrame *frame) {
+    DecoderMedia &m = *m_media;
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        const int channels = frame->ch_layout.nb_channels;
+        av_channel_layout_uninit(&frame->ch_layout);
+        av_channel_layout_default(&frame->ch_layout, channels);
+    }
+    AudioInput in;
+    in.rate = frame->sample_rate;
+    in.format = frame->format;
+    in.channels = frame->ch_layout.nb_channels;
+    in.mask = LayoutMask(frame->ch_layout);
+    if (in != m.audioInput) {
+        DrainAudioGraph();
+        BuildAudioGraph(in);
+    }
     if (av_buffersrc_add_frame_flags(m.audioIn, frame, kBufferSrcFlags) < 0)
         return;
+    PullAudio();
+}
+
+void Decoder::PullAudio() {
+    DecoderMedia &m = *m_media;
     for (;;) {
         ffmpeg::FramePtr out(av_frame_alloc());
         if (!out || av_buffersink_get_frame(m.audioOut, out.get()) < 0)
             break;
         m_player->Push(out.release());
+        ++m_passFrames;
     }
+}
+
+// The end of the graph's input: the tempo stage and the resampler give up what they hold. The
+// graph takes nothing more afterwards and is built again before its next use.
+void Decoder::DrainAudioGraph() {
+    DecoderMedia &m = *m_media;
+    if (m.audioIn && av_buffersrc_add_frame_flags(m.audioIn, nullptr, 0) >= 0)
+        PullAudio();
 }
 
 void Decoder::FeedVideo() {
     DecoderMedia &m = *m_media;
     AVFrame *frame = m.videoFrame.get();
-    if (avcodec_send_packet(m.videoCodec.get(), m.packet.get()) < 0)
+    int r = avcodec_send_packet(m.videoCodec.get(), m.packet.get());
+    if (r >= 0) {
+        av_frame_unref(frame);
+        r = avcodec_receive_frame(m.videoCodec.get(), frame);
+    }
+    if (r < 0) {
+        if (r != AVERROR(EAGAIN)) // the decoder's reorder delay is not a failure
+            m_decodeError = r;
         return;
-    av_frame_unref(frame);
-    if (avcodec_receive_frame(m.videoCodec.get(), frame) < 0)
-        return;
+    }
+    FilterVideo(frame);
+}
+
+void Decoder::FilterVideo(AVFrame *frame) {
+    DecoderMedia &m = *m_media;
     const double n = m_videoFrames;
     m_videoFrames = n + 1;
     if (!KeepVideoFrame(n, m_tempo, m_player->Previewing(), m_player->Queued()))
         return;
     Check(av_buffersrc_add_frame_flags(m.videoIn, frame, kBufferSrcFlags), 713);
     ffmpeg::FramePtr out(av_frame_alloc());
-    if (out && av_buffersink_get_frame(m.videoOut, out.get()) >= 0)
+    if (out && av_buffersink_get_frame(m.videoOut, out.get()) >= 0) {
         m_player->Push(out.release());
+        ++m_passFrames;
+    }
 }
 
 void Decoder::CleanUp() {
@@ -480,6 +579,13 @@ int Decoder::DlTimeEmit() {
         return time;
     }
     return m_downloadedTime;
+}
+
+// The downloader thread sets the file's error state when a write fails, so it is read under the
+// file lock like every other use of the shared file.
+int Decoder::FileError() {
+    std::lock_guard<std::mutex> lock(m_downloader->FileLock());
+    return int(m_file.error());
 }
 
 void Decoder::Check(int result, int code) {
@@ -562,7 +668,7 @@ void Decoder::WaitForData() {
         if (got >= target)
             break;
         if (m_downloader->error != 0)
-            throw EX{m_downloader->error, int(m_file.error())};
+            throw EX{m_downloader->error, FileError()};
         emit Loading(double(got) / double(target), m_downloader->StatusText());
         msleep(kDataPollMs);
         ThrowIfStopped();

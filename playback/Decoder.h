@@ -43,7 +43,10 @@ class WMedia;
 class Player;
 class Downloader;
 struct DecoderMedia;
+struct AudioInput;
 struct AVFrame;
+struct AVChannelLayout;
+struct AVCodecContext;
 class QAudioFormat;
 
 Q_DECLARE_OPAQUE_POINTER(WMedia *)
@@ -62,6 +65,9 @@ public:
     static constexpr int kDataPollMs = 50;         // first-data, end-of-stream and read waits
     static constexpr int kIdlePollMs = 100;        // waiting for the downloader to go idle
     static constexpr int kServerBits = 10;         // download servers 0 to 9 in the mask
+    // Error code: a pass over the stream read packets but none of them gave a frame to play
+    // (a damaged stream); the sub-code is the decoder's last FFmpeg result.
+    static constexpr int kNothingDecoded = 707;
 
     // The storage volume that holds a media file, as the free-space check needs it.
     struct Volume {
@@ -154,11 +160,20 @@ private:
     void EndOfStream();
     void FeedAudio();
     void FeedVideo();
+    void FilterAudio(AVFrame *frame);
+    void FilterVideo(AVFrame *frame);
+    void PullAudio();
+    void DrainAudioGraph();
+    void DrainDecoders();
+    void DrainCodec(AVCodecContext *codec, AVFrame *frame, void (Decoder::*filter)(AVFrame *));
     void CleanUp();
     void PreVid(int stream);
     void PreAud(int stream);
+    void BuildAudioGraph(AudioInput in); // by value: callers pass the graph's own
+    static uint64_t LayoutMask(const AVChannelLayout &layout);
     int ReadNow(uint8_t *buf, int size);
     void WaitForData();
+    int FileError();
     void Check(int result, int code); // throws EX(code, result) when result < 0
     void ThrowIfStopped();
     void RethrowIoFailure();
@@ -211,6 +226,11 @@ private:
     double m_videoFrames = 0; // video frames decoded since the start or last seek
     bool m_seeked = false;
     bool m_readPastEnd = false; // a read found the end of a complete file
+    // The pass over the stream since the start or the last seek.
+    int64_t m_passPackets = 0; // packets of the played streams read
+    int64_t m_passFrames = 0;  // frames handed to the Player
+    int m_decodeError = 0;     // the decoders' last failure
+    bool m_drained = false;    // the end of the stream was drained from decoders and graph
     std::unique_ptr<DecoderMedia> m_media;
     std::optional<EX> m_ioFailure; // raised inside an I/O callback, rethrown here
 };

@@ -147,63 +147,95 @@ void Decoder::PreAud(int stream) {
     m.audioCodec = OpenCodec(m.demuxer->Parameters(stream), 640, false);
     const AVCodecContext *ctx = m.audioCodec.get();
 
+    // The device: the system default, or the one the learner named among the default back end's.
+    // Listing the devices is slow (the ALSA back end parses its whole configuration each time:
+    // about 0.2 s here, far more under the race detector), so the list is read only when the
+    // setting names a device other than the default one.
+    QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
+    const QString realm = device.realm();
+    if (m_settings.adevice != PlaybackSettings().adevice &&
+        m_settings.adevice != device.deviceName()) {
+        for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+            if (d.realm() == realm && d.deviceName() == m_settings.adevice)
+                device = d;
+    }
+    QAudioFormat format = device.preferredFormat();
+    m.outFormat = ChooseFormat(format, m_settings, ctx->ch_layout.nb_channels).toLatin1();
+    m.outRate = format.sampleRate();
+    m.outChannels = format.channelCount();
+
+    // Built from the header here, so a stream the graph cannot take fails at the start; the
+    // decoded frames rebuild it when they turn out to differ (Decoder::FilterAudio).
+    AudioInput in;
+    in.rate = ctx->sample_rate;
+    in.format = ctx->sample_fmt;
+    in.channels = ctx->ch_layout.nb_channels;
+    in.mask = LayoutMask(ctx->ch_layout);
+    BuildAudioGraph(in);
+
+    m_player->Start(device, format);
+}
+
+// The audio graph for frames of the given kind, ending in the device's format. A graph built
+// before is freed with what it still holds.
+void Decoder::BuildAudioGraph(AudioInput in) {
+    DecoderMedia &m = *m_media;
+    m.audioIn = m.audioOut = nullptr;
+    m.audioInput = AudioInput();
     m.audioGraph.reset(avfilter_graph_alloc());
     AVFilterGraph *graph = m.audioGraph.get();
     if (!graph)
         throw EX{644, 0};
     graph->nb_threads = 1;
 
-    // A decoder that names no channel order gets the usual layout for its channel count.
-    AVChannelLayout layout{};
-    if (ctx->ch_layout.order == AV_CHANNEL_ORDER_NATIVE)
-        av_channel_layout_copy(&layout, &ctx->ch_layout);
-    else
-        av_channel_layout_default(&layout, ctx->ch_layout.nb_channels);
-    const quint64 mask = layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
-    av_channel_layout_uninit(&layout);
-    const char *sampleName = av_get_sample_fmt_name(ctx->sample_fmt);
+    const char *sampleName = av_get_sample_fmt_name(AVSampleFormat(in.format));
     const AVRational tb = m.audioTimeBase;
-    m.audioIn = Create(graph, "abuffer", "ain",
-                       QStringLiteral("sample_rate=%1:sample_fmt=%2:channel_layout=0x%3:"
-                                      "time_base=%4/%5")
-                           .arg(ctx->sample_rate)
-                           .arg(QLatin1String(sampleName ? sampleName : ""))
-                           .arg(mask, 0, 16)
-                           .arg(tb.num)
-                           .arg(tb.den),
-                       645, 646);
+    AVFilterContext *source =
+        Create(graph, "abuffer", "ain",
+               QStringLiteral("sample_rate=%1:sample_fmt=%2:channel_layout=0x%3:"
+                              "time_base=%4/%5")
+                   .arg(in.rate)
+                   .arg(QLatin1String(sampleName ? sampleName : ""))
+                   .arg(in.mask, 0, 16)
+                   .arg(tb.num)
+                   .arg(tb.den),
+               645, 646);
     AVFilterContext *tempo =
         Create(graph, "atempo", "atempo", QStringLiteral("tempo=%1").arg(m_tempo.load()), 647, 648);
     AVFilterContext *volume =
         Create(graph, "volume", "avolume",
                QStringLiteral("volume=%1").arg((m_settings.aamp + 1) * m_gain.load()), 649, 650);
-
-    // The device: the system default, or the one the learner named among the default back end's.
-    QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
-    const QString realm = device.realm();
-    for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
-        if (d.realm() == realm && d.deviceName() == m_settings.adevice)
-            device = d;
-    QAudioFormat format = device.preferredFormat();
-    const QString sampleFormat = ChooseFormat(format, m_settings, ctx->ch_layout.nb_channels);
-
     AVFilterContext *aformat =
         Create(graph, "aformat", "aformat",
                QStringLiteral("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
-                   .arg(format.sampleRate())
-                   .arg(sampleFormat)
-                   .arg(format.channelCount()),
+                   .arg(m.outRate)
+                   .arg(QLatin1String(m.outFormat))
+                   .arg(m.outChannels),
                651, 652);
-    m.audioOut = Create(graph, "abuffersink", "aout", QString(), 653, 654);
-    Link(m.audioIn, tempo, 655);
+    AVFilterContext *sink = Create(graph, "abuffersink", "aout", QString(), 653, 654);
+    Link(source, tempo, 655);
     Link(tempo, volume, 656);
     Link(volume, aformat, 657);
-    Link(aformat, m.audioOut, 658);
+    Link(aformat, sink, 658);
     const int r = avfilter_graph_config(graph, nullptr);
     if (r < 0)
         throw EX{659, r};
+    m.audioIn = source;
+    m.audioOut = sink;
+    m.audioInput = in;
+}
 
-    m_player->Start(device, format);
+// The channel bits of a layout; a layout that names no channel order counts as the usual one
+// for its channel count.
+uint64_t Decoder::LayoutMask(const AVChannelLayout &layout) {
+    AVChannelLayout native{};
+    if (layout.order == AV_CHANNEL_ORDER_NATIVE)
+        av_channel_layout_copy(&native, &layout);
+    else
+        av_channel_layout_default(&native, layout.nb_channels);
+    const uint64_t mask = native.order == AV_CHANNEL_ORDER_NATIVE ? native.u.mask : 0;
+    av_channel_layout_uninit(&native);
+    return mask;
 }
 
 // Applies the mono, rate and sample-type settings to the device's preferred format, then

@@ -3,7 +3,10 @@
 // frames that every run reuses.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+
+#include <QByteArray>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,6 +16,19 @@ extern "C" {
 
 #include "playback/FFmpegPtr.h"
 #include "playback/LumoDemuxer.h"
+
+// What the audio graph's source takes: the decoded frames' rate, sample format and channels.
+struct AudioInput {
+    int rate = 0;
+    int format = -1;   // AVSampleFormat
+    uint64_t mask = 0; // channel layout bits
+    int channels = 0;
+
+    bool operator==(const AudioInput &o) const {
+        return rate == o.rate && format == o.format && mask == o.mask && channels == o.channels;
+    }
+    bool operator!=(const AudioInput &o) const { return !(*this == o); }
+};
 
 struct DecoderMedia {
     ffmpeg::IoContextPtr io;
@@ -28,6 +44,11 @@ struct DecoderMedia {
     ffmpeg::GraphPtr audioGraph;
     AVFilterContext *audioIn = nullptr; // owned by audioGraph
     AVFilterContext *audioOut = nullptr;
+    AudioInput audioInput; // what audioGraph was built for
+    // The device's format, which every audio graph of the run ends in.
+    int outRate = 0;
+    QByteArray outFormat; // FFmpeg sample format name
+    int outChannels = 0;
     ffmpeg::CodecContextPtr videoCodec;
     ffmpeg::GraphPtr videoGraph;
     AVFilterContext *videoIn = nullptr; // owned by videoGraph
@@ -42,6 +63,7 @@ struct DecoderMedia {
     // Graphs and codecs first, then the demuxer, and the I/O context it reads through last.
     void Close() {
         audioIn = audioOut = videoIn = videoOut = nullptr;
+        audioInput = AudioInput();
         audioStream = videoStream = -1;
         videoGraph.reset();
         videoCodec.reset();

@@ -122,6 +122,7 @@ void Downloader::Download() {
     request.setTransferTimeout(RequestTimeoutMs(a, n, timing));
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
+    m_surplus = false;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { Receive(reply); });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, k, n, host] { Finish(reply, k, n, host); });
@@ -159,8 +160,9 @@ void Downloader::Finish(QNetworkReply *reply, int k, int n, const QString &host)
         size = m_size;
     }
     // A transfer cut short can end without an error in the network layer, so only a file that
-    // holds all its bytes is complete; anything less is retried like a broken connection.
-    if (e == QNetworkReply::NoError && c <= 299 && offset >= size) {
+    // holds all its bytes is complete; anything less is retried like a broken connection. A
+    // whole file also ends a transfer that failed for sending more than it (see Write).
+    if (offset >= size && ((e == QNetworkReply::NoError && c <= 299) || m_surplus)) {
         busy = false;
         return;
     }
@@ -212,18 +214,31 @@ void Downloader::Stop() {
 
 bool Downloader::Write(const QByteArray &bytes) {
     SetStatusText(QString());
+    int64_t size = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_runLock);
+        size = m_size;
+    }
+    // A server that sends more than the rest of the file is not sending this file: nothing is
+    // written past its size, and the transfer fails.
+    const int64_t room = std::max<int64_t>(0, size - offset);
+    const bool surplus = bytes.size() > room;
+    const int n = surplus ? int(room) : bytes.size();
     std::unique_lock<std::mutex> lock(m_fileLock);
-    if (!m_file->seek(offset) || m_file->write(bytes) != bytes.size()) {
+    if (!m_file->seek(offset) || m_file->write(bytes.constData(), n) != n) {
         stop = true;
         error = kWriteFailed;
         return false;
     }
-    offset += bytes.size();
+    offset += n;
     lock.unlock();
-    data = true;
-    if (m_decoder)
+    if (n > 0)
+        data = true;
+    if (m_decoder && n > 0)
         m_decoder->DlTimeEmit();
-    return true;
+    if (surplus)
+        m_surplus = true;
+    return !surplus;
 }
 
 bool Downloader::Truncate() {

@@ -56,7 +56,8 @@ public:
     void Stop();
     // This thread: the receiving step's write. Writes bytes at the byte offset under the file
     // lock; on success the offset grows, the data flag is set and the decoder recomputes the time
-    // on disk. A failed seek or short write ends the download with error 13.
+    // on disk. A failed seek or short write ends the download with error 13. Bytes beyond the
+    // file's size are not written: false, and the transfer is to be aborted.
     bool Write(const QByteArray &bytes);
 
     // The host number of attempt a over the servers: each server s stands for hosts 2s and
@@ -103,4 +104,5 @@ private:
     // this thread only
     std::unique_ptr<QNetworkAccessManager> m_network;
     QNetworkReply *m_reply = nullptr;
+    bool m_surplus = false; // the transfer in progress sent more than the rest of the file
 };

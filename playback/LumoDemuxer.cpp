@@ -24,13 +24,17 @@ public:
     explicit AvioSource(AVIOContext *io) : m_io(io) {}
 
     int ReadAt(int64_t offset, uint8_t *dst, int n) override {
-        // After a short read the context is marked at its end and keeps the callback's error; a
-        // seek clears the mark, so bytes that have arrived since can be read, and each read
-        // reports its own error.
+        // After a short read the context is marked at its end and keeps the callback's error. The
+        // mark is cleared before seeking: avio serves a short forward seek by reading on, and
+        // with the mark still set it would call the place the end of the file. A read that
+        // gives way to a seek request inside that seek reports its own error (EAGAIN), not the
+        // end of the file.
         if (avio_tell(m_io) != offset || avio_feof(m_io)) {
+            m_io->eof_reached = 0;
+            m_io->error = 0;
             const int64_t r = avio_seek(m_io, offset, SEEK_SET);
             if (r < 0)
-                return static_cast<int>(r);
+                return static_cast<int>(m_io->error < 0 ? m_io->error : r);
             if (r != offset)
                 return -1;
         }

@@ -20,8 +20,8 @@ constexpr uint32_t kMaxPacketBytes = INT_MAX - 1024;
 // Without a known file size, a large packet's last byte is checked before its buffer is sized,
 // so a corrupt size cannot make us allocate gigabytes for bytes that are not there.
 constexpr uint32_t kCheckTailAboveBytes = 1 << 20;
-// Reservation when the file size is unknown; the vectors grow geometrically beyond it.
-constexpr uint32_t kBlindReserveEntries = 1 << 16;
+// First reservation for the index; the arrays grow geometrically beyond it.
+constexpr uint32_t kReserveEntries = 1 << 16;
 
 // Size-field width by the descriptor's high nibble: 1..3 bytes, everything else 4.
 constexpr uint8_t kSizeWidth[16] = {4, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
@@ -91,7 +91,15 @@ int Reader::Fail(int code, std::string text) {
 
 int Reader::ReadHeader(ByteSource &src) {
     Close();
-    const int r = Open(src);
+    int r = 0;
+    try {
+        r = Open(src);
+    } catch (const std::bad_alloc &) {
+        r = Fail(kErrorNoMemory,
+                 "no memory for the index of " +
+                     std::to_string(uint64_t(m_header.audioPackets) + m_header.videoPackets) +
+                     " entries");
+    }
     if (r < 0) {
         std::string text = std::move(m_error);
         Close(); // a failed open leaves nothing half-filled behind
@@ -194,12 +202,12 @@ int Reader::ReadIndex(Cursor &c, int64_t fileSize) {
             return Fail(kErrorInvalid, "header: " + std::to_string(count) +
                                            " packets cannot fit in a file of " +
                                            std::to_string(fileSize) + " bytes");
-        m_entries.reserve(count);
-        m_audioOrder.reserve(m_header.audioPackets);
-    } else {
-        m_entries.reserve(std::min<uint64_t>(count, kBlindReserveEntries));
-        m_audioOrder.reserve(std::min<uint64_t>(m_header.audioPackets, kBlindReserveEntries));
     }
+    // A count that fits the file's size can still ask for far more memory than the index bytes
+    // that back it (an entry takes 2 index bytes and 32 in memory), so the arrays grow only with
+    // the entries actually read.
+    m_entries.reserve(std::min<uint64_t>(count, kReserveEntries));
+    m_audioOrder.reserve(std::min<uint64_t>(m_header.audioPackets, kReserveEntries));
 
     uint32_t audioLeft = m_header.audioPackets;
     uint32_t videoLeft = m_header.videoPackets;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
 
 extern "C" {
 #include <libavutil/fifo.h>
@@ -41,12 +42,17 @@ void Player::Push(AVFrame *frame) {
     m_dataAvailable.notify_all();
 }
 
+void Player::EndOfSound() {
+    Push(av_frame_alloc()); // no picture and no samples: the end-of-sound mark
+}
+
 void Player::Flush() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (AVFrame *f : m_queue)
         av_frame_free(&f);
     m_queue.clear();
     m_count = 0;
+    ++m_flushes;
     m_spaceAvailable.notify_all();
 }
 
@@ -96,7 +102,8 @@ QAudioFormat Player::Format() const {
 }
 
 // The head of the queue, or nothing when a wait ended without a frame (the loop re-checks).
-AVFrame *Player::Take() {
+// flushes receives the number of flushes before the frame was taken.
+AVFrame *Player::Take(unsigned &flushes) {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_playing && !m_preview)
         m_resume.wait(lock);
@@ -112,6 +119,7 @@ AVFrame *Player::Take() {
     AVFrame *frame = m_queue.front();
     m_queue.pop_front();
     m_count = int(m_queue.size());
+    flushes = m_flushes;
     m_spaceAvailable.notify_all();
     return frame;
 }
@@ -124,6 +132,8 @@ void Player::run() {
 void Player::Play() {
     m_preview = false;
     m_written = 0;
+    m_deviceListed = m_device.preferredFormat().isValid();
+    m_deviceClock.invalidate();
     const int frameBytes = m_format.bytesPerFrame();
     QAudioOutput output(m_device, m_format);
     output.setBufferSize(frameBytes * m_format.sampleRate() / kBufferDivisor);
@@ -143,10 +153,16 @@ void Player::Play() {
         return;
     }
 
+    unsigned played = m_flushes; // the flushes whose leftovers are already dropped
     while (m_running) {
-        AVFrame *frame = Take();
+        unsigned flushes = played;
+        AVFrame *frame = Take(flushes);
         if (!frame)
             continue;
+        if (flushes != played) {
+            av_fifo_reset2(fifo.get()); // a partial period of the place before a seek
+            played = flushes;
+        }
         if (frame->width != 0) {
             // The receiver owns the frame from here on (and acquires it, see ThreadOrder).
             ThreadOrder::Release(frame);
@@ -154,6 +170,10 @@ void Player::Play() {
             m_preview = false;
         } else if (m_preview) {
             av_frame_free(&frame); // sound before the first picture at a new place is skipped
+        } else if (frame->nb_samples == 0) {
+            av_frame_free(&frame);
+            if (!WriteRest(output, io, fifo.get(), chunk))
+                break;
         } else if (!WriteAudio(frame, output, io, fifo.get(), chunk)) {
             break;
         }
@@ -171,6 +191,10 @@ bool Player::WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVF
         Fail(output.error());
         return false;
     }
+    if (DeviceGone()) {
+        Fail(QAudio::FatalError);
+        return false;
+    }
     const uint8_t *data = frame->data[0];
     size_t left = size_t(frame->nb_samples) * size_t(m_format.bytesPerFrame());
     const size_t period = size_t(chunk.size());
@@ -181,20 +205,60 @@ bool Player::WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVF
         left -= n;
         while (av_fifo_can_read(fifo) >= period) {
             av_fifo_read(fifo, chunk.data(), period);
-            while (output.bytesFree() < int(period)) {
-                if (!m_running)
-                    return false;
-                if (DeviceFailed(output)) {
-                    Fail(output.error());
-                    return false;
-                }
-                msleep(kPollMs);
-            }
+            if (!WaitForRoom(output, int(period)))
+                return false;
             io->write(chunk.constData(), qint64(period));
             m_written += qint64(period);
         }
     }
     return true;
+}
+
+// The end of the sound: what waits for a whole period is written as it is.
+bool Player::WriteRest(QAudioOutput &output, QIODevice *io, AVFifo *fifo, QByteArray &chunk) {
+    const size_t rest = av_fifo_can_read(fifo);
+    if (rest == 0)
+        return true;
+    av_fifo_read(fifo, chunk.data(), rest);
+    if (!WaitForRoom(output, int(rest)))
+        return false;
+    io->write(chunk.constData(), qint64(rest));
+    m_written += qint64(rest);
+    return true;
+}
+
+// Polls until the device takes bytes more. False when the loop must end: stopped, or the device
+// failed, went away or took nothing for the stall limit (reported here).
+bool Player::WaitForRoom(QAudioOutput &output, int bytes) {
+    QElapsedTimer waited;
+    waited.start();
+    const int bytesPerMs = std::max(1, m_format.bytesPerFrame() * m_format.sampleRate() / 1000);
+    for (int free = output.bytesFree(); free < bytes; free = output.bytesFree()) {
+        if (!m_running)
+            return false;
+        if (DeviceFailed(output)) {
+            Fail(output.error());
+            return false;
+        }
+        if (DeviceGone() || waited.elapsed() > m_stallLimitMs) {
+            Fail(QAudio::FatalError);
+            return false;
+        }
+        // About as long as the device needs to play what is missing, never less than the poll
+        // step: one or two wake-ups a period rather than one every 3 ms.
+        msleep(std::max<int>(kPollMs, (bytes - std::max(free, 0)) / bytesPerMs));
+    }
+    return true;
+}
+
+// A removed device may have its stream moved to another device, or killed, by the sound server
+// without the output reporting an error; it is then missing from the server's list of devices,
+// which its format is read from (a cheap look-up, unlike listing the devices).
+bool Player::DeviceGone() {
+    if (!m_deviceListed || (m_deviceClock.isValid() && m_deviceClock.elapsed() < kDeviceCheckMs))
+        return false;
+    m_deviceClock.start();
+    return !m_device.preferredFormat().isValid();
 }
 
 bool Player::DeviceFailed(const QAudioOutput &output) {

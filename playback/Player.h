@@ -11,6 +11,7 @@
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
+#include <QElapsedTimer>
 #include <QThread>
 
 extern "C" {
@@ -28,14 +29,22 @@ class Player : public QThread {
 public:
     static constexpr int kQueueFrames = 31;   // about half a second of sound with its pictures
     static constexpr int kBufferDivisor = 10; // the device buffer holds 1/10 s
-    static constexpr int kPollMs = 3;         // bytesFree polling step while the device is full
+    static constexpr int kPollMs = 3;         // shortest bytesFree polling step while it is full
+    // A device that takes no sound for this long while sound waits for it is gone (a stream
+    // the sound server killed keeps reporting itself active).
+    static constexpr int kStallLimitMs = 3000;
+    static constexpr int kDeviceCheckMs = 250; // how often the device is looked for
 
     explicit Player(Decoder *decoder);
     ~Player() override;
 
     // Decoder thread: appends a frame (taking ownership); blocks while the queue is full.
     void Push(AVFrame *frame);
-    // Any thread: frees every queued frame.
+    // Decoder thread, at the end of the stream: once the frames queued before it are played,
+    // the sound still waiting for a whole device period is written too.
+    void EndOfSound();
+    // Any thread: frees every queued frame, and the sound of the old place still waiting for
+    // a whole device period is dropped before anything taken afterwards is played.
     void Flush();
     // Decoder thread, at the start of a run: waits for the previous run, then plays on device.
     void Start(const QAudioDeviceInfo &device, const QAudioFormat &format);
@@ -45,6 +54,8 @@ public:
     void SetPlaying(bool playing);
     // After a seek: show the first picture at the new place even while paused, dropping sound.
     void Preview();
+    // Before Start: how long the device may take nothing before it counts as lost (tests).
+    void SetStallLimitMs(int ms) { m_stallLimitMs = ms; }
 
     bool Running() const { return m_running; }
     bool Playing() const { return m_playing; }
@@ -59,10 +70,13 @@ protected:
 
 private:
     void Play(); // the loop of run(): opens the device and plays the queue until stopped
-    AVFrame *Take();
+    AVFrame *Take(unsigned &flushes);
     bool WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVFifo *fifo,
                     QByteArray &chunk);
+    bool WriteRest(QAudioOutput &output, QIODevice *io, AVFifo *fifo, QByteArray &chunk);
+    bool WaitForRoom(QAudioOutput &output, int bytes);
     bool DeviceFailed(const QAudioOutput &output);
+    bool DeviceGone();
     void Fail(int error);
 
     Decoder *m_decoder;
@@ -71,12 +85,18 @@ private:
     QAudioDeviceInfo m_device;
     QAudioFormat m_format;
 
+    // this thread only
+    bool m_deviceListed = false; // the device was in the sound server's list when it opened
+    QElapsedTimer m_deviceClock; // since the device was last looked for
+
     // atomics: written by the decoder and interface threads, read by this thread
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_preview{false};
-    std::atomic<int> m_count{0}; // queue length, changed only under m_mutex
+    std::atomic<int> m_count{0};        // queue length, changed only under m_mutex
+    std::atomic<unsigned> m_flushes{0}; // counts Flush calls, changed only under m_mutex
     std::atomic<qint64> m_written{0};
+    std::atomic<int> m_stallLimitMs{kStallLimitMs};
 
     // guarded by m_mutex. Standard mutexes rather than Qt's, so that ThreadSanitizer sees the
     // ordering they give (Qt's own locks are invisible to it in the system's Qt build).

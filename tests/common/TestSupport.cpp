@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace TestSupport {
@@ -59,6 +60,11 @@ QString TempRoot() {
 QString ToolsDir() {
     const QByteArray env = qgetenv("KORVANE_TOOLS_DIR");
     return env.isEmpty() ? QStringLiteral(KORVANE_BUILD_DIR "/bin") : QString::fromLocal8Bit(env);
+}
+
+int WaitFactor() {
+    static const int factor = std::max(1, qEnvironmentVariableIntValue("KORVANE_TEST_WAIT_FACTOR"));
+    return factor;
 }
 
 int Run(const QString &program, const QStringList &args, QByteArray *out, QByteArray *err,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QAudioDeviceInfo>
+#include <QtEndian>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -20,6 +21,8 @@ extern "C" {
 #include "common/TestSupport.h"
 #include "playback/Decoder.h"
 #include "playback/Downloader.h"
+#include "playback/LumoMemorySource.h"
+#include "playback/LumoReader.h"
 #include "playback/Player.h"
 #include "playback/PostedCall.h"
 #include "playback/ThreadOrder.h"
@@ -31,7 +34,6 @@ extern "C" {
             QSKIP("no audio output device: the PulseAudio null sink is not running");              \
     } while (false)
 
-
 namespace {
 
 WMedia *const kMedia = reinterpret_cast<WMedia *>(quintptr(0x5eed)); // never dereferenced
@@ -42,20 +44,22 @@ struct Clip {
     int seconds;
     QString audio; // lavfi sound source
     int gop = 15;  // frames between key frames (each one a seek point)
+    QStringList extra = {};
 };
 
 // Painted frames: the test is the receiver, so it owns and frees them.
 struct Paints : QObject {
     QList<QSize> sizes;
     QList<int> formats;
+    QList<qint64> pts;
     void Take(AVFrame *frame) {
         ThreadOrder::Acquire(frame);
         sizes.append(QSize(frame->width, frame->height));
         formats.append(frame->format);
+        pts.append(frame->pts);
         av_frame_free(&frame);
     }
 };
-
 
 // A recording of one sine from the test sink's monitor (mono s16 at kRecordRate).
 constexpr int kRecordRate = 44100;
@@ -106,6 +110,31 @@ Recording Analyse(const QByteArray &raw) {
     return r;
 }
 
+// A null sink of the test's own on the shared sound server, unloaded when the test ends (the
+// shared "null" sink is never touched).
+struct OwnSink {
+    QString name;
+    QByteArray module;
+    explicit OwnSink(const QString &what)
+        : name(QStringLiteral("korvane_%1_%2").arg(what).arg(QCoreApplication::applicationPid())) {}
+    ~OwnSink() { Unload(); }
+    bool Load() {
+        return TestSupport::Run("pactl", {"load-module", "module-null-sink", "sink_name=" + name},
+                                &module) == 0;
+    }
+    void Unload() {
+        if (!module.trimmed().isEmpty())
+            TestSupport::Run("pactl", {"unload-module", QString::fromLatin1(module.trimmed())});
+        module.clear();
+    }
+    bool Present() const {
+        for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+            if (d.deviceName() == name)
+                return true;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_Decoder : public QObject {
@@ -124,6 +153,7 @@ class tst_Decoder : public QObject {
         spec.audio = c.audio;
         spec.seconds = c.seconds;
         spec.gop = c.gop;
+        spec.extra = c.extra;
         return TestMedia::MakeClip(QDir(m_media.path()), c.name, spec);
     }
 
@@ -150,6 +180,60 @@ class tst_Decoder : public QObject {
         return in.readAll();
     }
 
+    // The header and index of a container's bytes; false when they cannot be read.
+    static bool ReadIndex(const QByteArray &bytes, lumo::Reader &reader) {
+        lumo::MemorySource source(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                  size_t(bytes.size()));
+        return reader.ReadHeader(source) == 0;
+    }
+
+    // The clip's bytes with fields of the header or the payload of its sound packets changed.
+    QByteArray Changed(const QString &clip, int channels, int rate, char payload = 0) {
+        QByteArray bytes = Whole(clip);
+        lumo::Reader reader;
+        if (!ReadIndex(bytes, reader))
+            return {};
+        const int at = 18 + int(reader.header().audioConfig.size()); // channels, then rate
+        if (channels > 0)
+            qToBigEndian(quint16(channels), bytes.data() + at);
+        if (rate > 0)
+            qToBigEndian(quint16(rate), bytes.data() + at + 2);
+        if (payload != 0)
+            for (int i = 0; i < reader.audioEntryCount(); ++i) {
+                const lumo::Entry &e = reader.audioEntry(i);
+                bytes.replace(int(e.pos) + 1, int(e.size) - 1,
+                              QByteArray(int(e.size) - 1, payload));
+            }
+        return bytes;
+    }
+    MediaItem PlaceBytes(const QByteArray &bytes) {
+        MediaItem item = Place("a2");
+        QFile file(m_folder->filePath(
+            CourseFolder::MediaFileName(item.id, CourseFolder::Variant::Normal)));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        item.size = bytes.size();
+        return item;
+    }
+    // Seconds of sound handed to the device so far.
+    double Played() const {
+        const QAudioFormat f = m_decoder->player()->Format();
+        return double(m_decoder->player()->BytesWritten()) / (f.bytesPerFrame() * f.sampleRate());
+    }
+    // The sound handed to the device stops growing.
+    bool SoundSettled() {
+        const qint64 written = m_decoder->player()->BytesWritten();
+        QTest::qWait(400);
+        return m_decoder->player()->BytesWritten() == written;
+    }
+    // Sample instants the clip's sound decodes to: 1024 a packet, at the device's rate.
+    qint64 ClipFrames(const QString &clip, int rate) {
+        lumo::Reader reader;
+        if (!ReadIndex(Whole(clip), reader))
+            return -1;
+        return qint64(reader.audioEntryCount()) * 1024 * rate / reader.header().sampleRate;
+    }
+
     static QList<int> Positions(const QSignalSpy &spy) {
         QList<int> out;
         for (const QList<QVariant> &args : spy)
@@ -174,6 +258,7 @@ private slots:
             {"v1080", "testsrc=size=1920x1080:rate=30", 1, "sine=sample_rate=48000"},
             {"v1440", "testsrc=size=1440x1080:rate=30", 1, "sine=sample_rate=48000"},
             {"v40", "testsrc=size=160x120:rate=30", 40, "sine=sample_rate=48000", 90},
+            {"vb", "testsrc=size=160x120:rate=30", 2, "sine=sample_rate=48000", 30, {"-bf", "2"}},
         };
         for (const Clip &c : clips)
             QVERIFY2(!Make(c).isEmpty(), qPrintable("could not make " + c.name));
@@ -474,22 +559,11 @@ private slots:
         REQUIRE_SOUND();
         QFETCH(double, gain);
         QFETCH(int, aamp);
-        const QString sink =
-            QStringLiteral("korvane_volume_%1").arg(QCoreApplication::applicationPid());
-        QByteArray module;
-        if (TestSupport::Run("pactl", {"load-module", "module-null-sink", "sink_name=" + sink},
-                             &module) != 0)
+        OwnSink own("volume");
+        if (!own.Load())
             QSKIP("pactl cannot add a sink to the sound server");
-        auto unload = qScopeGuard([&] {
-            TestSupport::Run("pactl", {"unload-module", module.trimmed()});
-        });
-        QTRY_VERIFY([&] {
-            for (const QAudioDeviceInfo &d :
-                 QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
-                if (d.deviceName() == sink)
-                    return true;
-            return false;
-        }());
+        const QString sink = own.name;
+        QTRY_VERIFY(own.Present());
         QProcess recorder;
         recorder.start("parec", {"-d", sink + ".monitor", "--raw", "--format=s16le",
                                  "--rate=" + QString::number(kRecordRate), "--channels=1"});
@@ -522,6 +596,156 @@ private slots:
         const double expected = 32768 / 8.0 * gain * (aamp + 1);
         QVERIFY2(qAbs(r.level - expected) < 0.1 * expected,
                  qPrintable(QString("level %1, expected %2").arg(r.level).arg(expected)));
+    }
+
+    // A stream of which no packet decodes ends the run with its own error once, instead of
+    // ending and rewinding for ever.
+    void nothingDecodes() {
+        REQUIRE_SOUND();
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
+        m_decoder->Start(kMedia, PlaceBytes(Changed("a2", 0, 0, char(0xff))), PlaybackSettings());
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+        QCOMPARE(errors.at(0).at(0).toInt(), Decoder::kNothingDecoded);
+        QVERIFY(errors.at(0).at(1).toInt() < 0); // the decoder's own failure
+        QTRY_COMPARE(m_decoder->PendingStarts(), 0);
+        QVERIFY(!Positions(playing).contains(-2));
+        QCOMPARE(errors.count(), 1);
+    }
+
+    // A header whose rate or channels differ from what the sound decodes to: the sound is
+    // played whole all the same.
+    void mislabelledSound_data() {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("channels") << 2 << 0;
+        QTest::newRow("rate") << 0 << 22050;
+        QTest::newRow("both") << 6 << 32000;
+    }
+    void mislabelledSound() {
+        REQUIRE_SOUND();
+        QFETCH(int, channels);
+        QFETCH(int, rate);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
+        m_decoder->Start(kMedia, PlaceBytes(Changed("a2", channels, rate)), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QTRY_VERIFY(SoundSettled());
+        QVERIFY2(qAbs(Played() - 2.0) < 0.1, qPrintable(QString("%1 s of sound").arg(Played())));
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // The end of an item is whole: the sound the tempo stage and the device's last period hold
+    // is played, and the pictures the decoder holds back for reordering are painted.
+    void endIsWhole() {
+        REQUIRE_SOUND();
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        m_decoder->Start(kMedia, Place("a2"), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QTRY_VERIFY(SoundSettled());
+        const QAudioFormat f = m_decoder->player()->Format();
+        const qint64 frames = m_decoder->player()->BytesWritten() / f.bytesPerFrame();
+        const qint64 expected = ClipFrames("a2", f.sampleRate());
+        // The tempo stage's last window may add a few milliseconds; the lost tail was ~50 ms.
+        QVERIFY2(frames >= expected - 64 && frames <= expected + 1024,
+                 qPrintable(QString("%1 sample instants, expected %2").arg(frames).arg(expected)));
+
+        m_decoder->Stop();
+        QTRY_COMPARE(m_decoder->PendingStarts(), 0);
+        playing.clear();
+        m_paints->pts.clear();
+        m_decoder->Start(kMedia, Place("vb"), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        lumo::Reader reader;
+        QVERIFY(ReadIndex(Whole("vb"), reader));
+        QList<qint64> last; // the timestamps of the last video packets
+        for (int j = reader.entryCount() - 1; j >= 0 && last.size() < 4; --j)
+            if (reader.entryAt(j).type != 0)
+                last.append(reader.entryAt(j).timestamp);
+        QCOMPARE(last.size(), 4);
+        for (qint64 t : last)
+            QVERIFY2(m_paints->pts.contains(t),
+                     qPrintable(QString("picture %1 not painted").arg(t)));
+    }
+
+    // A seek asked while the last frames of the item play wins over the ending: playback goes
+    // on at the target, not paused at the start.
+    void seekAtEndWins() {
+        REQUIRE_SOUND();
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        m_decoder->Start(kMedia, Place("a2"), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(1), 10000);
+        // The decoder has read everything once the queue no longer refills.
+        QTRY_VERIFY(m_decoder->player()->Queued() < Player::kQueueFrames / 2);
+        m_decoder->Jump(0, 0);
+        QTRY_VERIFY(SeekedAt(playing).contains(0));
+        QVERIFY(!Positions(playing).mid(0, Positions(playing).indexOf(0, 1)).contains(-2));
+        QVERIFY(m_decoder->player()->Playing());
+    }
+
+    // The sound of the place left by a seek is never heard at the new one: what waits in the
+    // audio graph and for a whole device period is dropped. After a whole run, a pause, a seek
+    // to the start and a second whole run, the device took exactly one run of sound more.
+    void seekDropsOldSound() {
+        REQUIRE_SOUND();
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        m_decoder->Start(kMedia, Place("a2"), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QTRY_VERIFY(SoundSettled());
+        const qint64 run = m_decoder->player()->BytesWritten();
+        m_decoder->SetTempo(1.3); // the tempo stage holds sound back
+        m_decoder->player()->SetPlaying(true);
+        QTest::qWait(500);
+        m_decoder->player()->SetPlaying(false);
+        QTRY_VERIFY(SoundSettled());
+        const qint64 before = m_decoder->player()->BytesWritten();
+        playing.clear();
+        m_decoder->SetTempo(1.0);
+        m_decoder->Jump(0, 0);
+        QTRY_VERIFY(SeekedAt(playing).contains(0));
+        m_decoder->player()->SetPlaying(true);
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QTRY_VERIFY(SoundSettled());
+        const qint64 second = m_decoder->player()->BytesWritten() - before;
+        const int slack = 64 * m_decoder->player()->Format().bytesPerFrame();
+        QVERIFY2(qAbs(second - run) <= slack,
+                 qPrintable(QString("%1 bytes, one run is %2").arg(second).arg(run)));
+    }
+
+    // The device the sound goes to is lost during playback (its sink removed, or it stops taking
+    // sound): exactly one Error(4, ...) and the run ends.
+    void lostDevice_data() {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("removed") << true;
+        QTest::newRow("takes nothing") << false;
+    }
+    void lostDevice() {
+        REQUIRE_SOUND();
+        QFETCH(bool, remove);
+        OwnSink own("lost");
+        if (!own.Load())
+            QSKIP("pactl cannot add a sink to the sound server");
+        QTRY_VERIFY(own.Present());
+        PlaybackSettings settings;
+        settings.adevice = own.name;
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
+        m_decoder->Start(kMedia, Place("v40"), settings);
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(2), 10000);
+        m_decoder->player()->SetStallLimitMs(500); // once playing: a slow start is no stall
+        if (remove)
+            own.Unload();
+        else
+            QCOMPARE(TestSupport::Run("pactl", {"suspend-sink", own.name, "1"}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+        QCOMPARE(errors.at(0).at(0).toInt(), 4);
+        QTRY_COMPARE(m_decoder->PendingStarts(), 0);
+        QVERIFY(!m_decoder->IsOpen());
+        QVERIFY(!m_decoder->player()->Running());
+        const int reported = playing.count();
+        QTest::qWait(500);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(playing.count(), reported);
     }
 
     // Damaged files end the run with a clear code and are left exactly as they were.

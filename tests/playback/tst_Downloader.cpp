@@ -58,7 +58,7 @@ class tst_Downloader : public QObject {
     bool WaitIdle(int ms = 15000) {
         QElapsedTimer t;
         t.start();
-        while (m_downloader->busy && t.elapsed() < ms)
+        while (m_downloader->busy && t.elapsed() < TestSupport::Scaled(ms))
             QTest::qWait(10);
         return !m_downloader->busy;
     }
@@ -319,6 +319,28 @@ private slots:
         const int made = m_downloader->attempts;
         QTest::qWait(100);
         QCOMPARE(m_downloader->attempts.load(), made); // nothing asked after the stop
+    }
+
+    // A server that sends more than the rest of the file: nothing is written past the file's
+    // size, the transfer is cut, and the file, whole by its size, ends the download.
+    void surplusIsNotWritten_data() {
+        QTest::addColumn<int>("have");
+        QTest::newRow("from the start") << 0;
+        QTest::newRow("continuing") << 100000;
+    }
+    void surplusIsNotWritten() {
+        QFETCH(int, have);
+        const int size = kContentBytes - 50000; // what the course document declares
+        m_file->write(m_content.left(have));
+        m_downloader->Reset(m_file->size(), size);
+        m_downloader->Start(Path(), {0});
+        QVERIFY(WaitIdle());
+        QCOMPARE(m_downloader->error.load(), 0);
+        QCOMPARE(m_downloader->offset.load(), qint64(size));
+        QCOMPARE(OnDisk(), m_content.left(size));
+        QTest::qWait(200);
+        QCOMPARE(Requests().size(), 1); // nothing asked beyond the end
+        QCOMPARE(OnDisk().size(), size);
     }
 
     // A file that cannot take the bytes ends the download with 13 and is not changed.

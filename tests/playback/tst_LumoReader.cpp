@@ -31,6 +31,22 @@ private:
     int m_error;
 };
 
+// The bytes of a small file standing for the head of a multi-gigabyte one still downloading:
+// its size is what the course document declares.
+class LargeSource : public lumo::ByteSource {
+public:
+    LargeSource(std::vector<uint8_t> bytes, int64_t size)
+        : m_inner(std::move(bytes)), m_size(size) {}
+    int ReadAt(int64_t offset, uint8_t *dst, int n) override {
+        return m_inner.ReadAt(offset, dst, n);
+    }
+    int64_t Size() override { return m_size; }
+
+private:
+    lumo::MemorySource m_inner;
+    int64_t m_size;
+};
+
 // 300 entries: video i then audio i; every 20th video frame is a seek point (j = 0, 40, ...).
 // D = 10 s with 150 audio packets: audio step 66 666 us, seek window 75 packets.
 Builder LongFile() {
@@ -70,6 +86,8 @@ private slots:
     void sourceErrorsPassThrough();
     void rejected_data();
     void rejected();
+    void hugeCountsOnLargeFile_data();
+    void hugeCountsOnLargeFile();
     void seek_data();
     void seek();
     void agreesWithModelOnRandomFiles();
@@ -374,6 +392,32 @@ void tst_LumoReader::rejected() {
     QCOMPARE(r.ReadPacket(src, p), lumo::kErrorEof);
     QCOMPARE(r.Seek(1000000, 0), 0);
     QCOMPARE(r.current(), 0);
+}
+
+// Counts that a file of several GiB could hold are refused without the memory they would take
+// when the index bytes are not there: the open fails like any damaged file.
+void tst_LumoReader::hugeCountsOnLargeFile_data() {
+    QTest::addColumn<qint64>("audio");
+    QTest::addColumn<qint64>("video");
+    QTest::newRow("audio") << qint64(0x7fffffff) << qint64(-1);
+    QTest::newRow("audio and video") << qint64(0x40000000) << qint64(0x3fffffff);
+}
+
+void tst_LumoReader::hugeCountsOnLargeFile() {
+    QFETCH(qint64, audio);
+    QFETCH(qint64, video);
+    Builder b;
+    b.duration = 100000;
+    b.audioCount = audio;
+    b.videoCount = video;
+    b.packetData = false; // only the head of the index has arrived
+    b.Pattern(video >= 0 ? "2aa" : "aaa");
+    LargeSource src(b.Bytes(), int64_t(8) << 30);
+    lumo::Reader r;
+    QCOMPARE(r.ReadHeader(src), lumo::kErrorExit);
+    QVERIFY2(QString::fromStdString(r.ErrorText()).contains("ends inside index entry 3"),
+             r.ErrorText().c_str());
+    QCOMPARE(r.total(), 0);
 }
 
 void tst_LumoReader::seek_data() {

@@ -19,7 +19,6 @@ extern "C" {
 #include "playback/Player.h"
 #include "playback/ThreadOrder.h"
 
-
 namespace {
 
 constexpr int kRate = 48000;
@@ -66,6 +65,13 @@ class tst_Player : public QObject {
     Player *m_player = nullptr;
     QAudioDeviceInfo m_device;
 
+    // The queue is played out and nothing more reaches the device.
+    bool Settled() {
+        const qint64 written = m_player->BytesWritten();
+        QTest::qWait(400);
+        return m_player->Queued() == 0 && m_player->BytesWritten() == written;
+    }
+
 private slots:
     void initTestCase() {
         m_device = QAudioDeviceInfo::defaultOutputDevice();
@@ -103,6 +109,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_player->BytesWritten() > total - 16384, 10000);
         QVERIFY(m_player->BytesWritten() <= total);
         QCOMPARE(m_player->Queued(), 0);
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // The sound that waits for a whole device period when the stream ends is written too; a
+    // flush (a seek) drops it instead, so the old place is never heard at the new one.
+    void soundRest_data() {
+        QTest::addColumn<bool>("flushFirst");
+        QTest::newRow("end of the stream") << false;
+        QTest::newRow("after a seek") << true;
+    }
+    void soundRest() {
+        QFETCH(bool, flushFirst);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
+        m_player->Start(m_device, Stereo16());
+        const qint64 bytes = 5 * 1001 * 4; // not a whole number of periods
+        qint64 before = 0;
+        if (flushFirst) {
+            for (int i = 0; i < 5; ++i)
+                m_player->Push(AudioFrame(1001));
+            QTRY_VERIFY(Settled());
+            before = m_player->BytesWritten();
+            QVERIFY(before < bytes); // a partial period is left waiting
+            m_player->Flush();
+        }
+        for (int i = 0; i < 5; ++i)
+            m_player->Push(AudioFrame(1001));
+        m_player->EndOfSound();
+        QTRY_COMPARE(m_player->BytesWritten(), before + bytes);
+        QVERIFY(Settled()); // and nothing more
+        QCOMPARE(m_player->BytesWritten(), before + bytes);
         QCOMPARE(errors.count(), 0);
     }
 

@@ -18,6 +18,8 @@ extern "C" {
 #include "downloads/DownloadAddress.h"
 #include "playback/Decoder.h"
 #include "playback/Downloader.h"
+#include "playback/LumoMemorySource.h"
+#include "playback/LumoReader.h"
 #include "playback/Player.h"
 #include "playback/ThreadOrder.h"
 #include "tools/ServiceProcess.h"
@@ -25,10 +27,9 @@ extern "C" {
 // QSKIP returns only from the function it is written in, so the check is a macro.
 #define REQUIRE_SOUND()                                                                            \
     do {                                                                                           \
-        if (!m_sound)                                                                              \
+        if (!m_device)                                                                             \
             QSKIP("no audio output device: the PulseAudio null sink is not running");              \
     } while (false)
-
 
 namespace {
 
@@ -53,15 +54,16 @@ class tst_Progressive : public QObject {
     QTemporaryDir m_clips;
     QByteArray m_short; // 4 s, about 140 KB
     QByteArray m_long;  // 8 s, about 1.4 MB
+    QByteArray m_sound; // 40 s of sound only, about 9 KB a second
     std::unique_ptr<ServiceProcess> m_service;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<Decoder> m_decoder;
     std::unique_ptr<DecoderRelay> m_relay;
-    bool m_sound = false;
+    bool m_device = false;
 
     QByteArray Make(const QString &name, const QStringList &video, int seconds) {
         TestMedia::ClipSpec spec;
-        spec.video = video.first();
+        spec.video = video.value(0);
         spec.seconds = seconds;
         spec.extra = video.mid(1);
         QFile f(TestMedia::MakeClip(QDir(m_clips.path()), name, spec));
@@ -108,17 +110,18 @@ class tst_Progressive : public QObject {
         QElapsedTimer t;
         t.start();
         while ((m_decoder->PendingStarts() > 0 || m_decoder->downloader()->busy) &&
-               t.elapsed() < 10000)
+               t.elapsed() < TestSupport::Scaled(10000))
             QTest::qWait(20);
         return m_decoder->PendingStarts() == 0 && !m_decoder->downloader()->busy;
     }
 
 private slots:
     void initTestCase() {
-        m_sound = !QAudioDeviceInfo::defaultOutputDevice().isNull();
+        m_device = !QAudioDeviceInfo::defaultOutputDevice().isNull();
         m_short = Make("short", {"testsrc=size=320x240:rate=30", "-g", "15"}, 4);
         m_long = Make("long", {"testsrc2=size=320x240:rate=30", "-crf", "14", "-g", "30"}, 8);
-        QVERIFY(m_short.size() > 100000 && m_long.size() > 600000);
+        m_sound = Make("sound", {}, 40);
+        QVERIFY(m_short.size() > 100000 && m_long.size() > 600000 && m_sound.size() > 300000);
     }
 
     void init() {
@@ -163,6 +166,11 @@ private slots:
                               R"({"stallAfterBytes":0}])")
                    .arg(first)
                    .toUtf8());
+        // The first answer's delay stays well inside the transfer time-out on a loaded machine.
+        Downloader::Timing timing;
+        timing.pauseStepMs = 1;
+        timing.timeoutUnitMs = timing.timeoutCapMs = TestSupport::Scaled(2000);
+        m_decoder->downloader()->SetTiming(timing);
         PlaybackSettings settings;
         settings.pcache = 1;
         QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
@@ -241,6 +249,69 @@ private slots:
         QTRY_VERIFY(loading.count() > waited + 2); // still waiting
         m_decoder->Jump(0, 0);
         QTRY_VERIFY(playing.contains(QList<QVariant>{0, true}));
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // A seek asked while the reader waits for data lands on its target, whether the target lies
+    // a few KiB or a few tens of KiB past the waiting read (which the I/O layer reaches by
+    // reading on) or behind it; it is never taken for the end of the file.
+    void seekDuringWaitLands_data() {
+        QTest::addColumn<int>("step"); // seconds from the first target to the second
+        QTest::newRow("a few KiB ahead") << 1;
+        QTest::newRow("tens of KiB ahead") << 3;
+        QTest::newRow("behind") << -3;
+    }
+    void seekDuringWaitLands() {
+        REQUIRE_SOUND();
+        QFETCH(int, step);
+        lumo::MemorySource clip(reinterpret_cast<const uint8_t *>(m_sound.constData()),
+                                size_t(m_sound.size()));
+        lumo::Reader index;
+        QCOMPARE(index.ReadHeader(clip), 0);
+        auto offsetOf = [&](int second) {
+            index.Seek(int64_t(second) * 1000000, 4);
+            return int64_t(index.entryAt(index.current()).pos);
+        };
+        auto landing = [&](int second) {
+            index.Seek(int64_t(second) * 1000000, 4);
+            return int(index.entryAt(index.current()).timestamp / 1000000);
+        };
+        // What is on disk ends 64 KiB after the first target, so the reader waits right there.
+        const int first = 15;
+        const qint64 keep = offsetOf(first) + 64 * 1024;
+        const qint64 gap = offsetOf(first + step) - offsetOf(first);
+        QVERIFY2(step < 0 || (gap > 4096 && gap < 32768), qPrintable(QString::number(gap)));
+
+        Faults(R"([{"stallAfterBytes":0}])"); // nothing more arrives until the test says so
+        QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        QSignalSpy loading(m_relay.get(), &DecoderRelay::Loading);
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy downloading(m_relay.get(), &DecoderRelay::Downloading);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
+        m_decoder->Start(kMedia, Place(m_sound, keep), PlaybackSettings());
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        QVERIFY(downloading.last().at(0).toInt() >= first + step);
+        m_decoder->Jump(first, 0);
+        QTRY_VERIFY(!m_decoder->SeekPending());
+        const int waits = loading.count();
+        QTRY_VERIFY_WITH_TIMEOUT(loading.count() > waits + 2, 10000); // waiting at the target
+        playing.clear();
+        m_decoder->Jump(first + step, 0);
+        QTRY_VERIFY(!m_decoder->SeekPending());
+        QTest::qWait(200); // a lost seek ends the item here
+        QVERIFY2(!Positions(playing).contains(-2), "the seek was taken for the end of the file");
+
+        Faults("[]"); // the rest arrives
+        auto seekedAt = [&] {
+            for (const QList<QVariant> &p : playing)
+                if (p.at(1).toBool())
+                    return p.at(0).toInt();
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(seekedAt() >= 0, 15000);
+        QCOMPARE(seekedAt(), landing(first + step));
+        QVERIFY(!Positions(playing).contains(-2));
+        QVERIFY(m_decoder->player()->Playing());
         QCOMPARE(errors.count(), 0);
     }
 
