@@ -15,7 +15,6 @@
 
 namespace {
 
-const char *const kAppName = "Korvane";
 const char *const kAppVersion = "5.3.3.33";
 const int kPlatformCode = 2;
 
@@ -143,7 +142,7 @@ QString Startup::Domain(const QString &language) {
 }
 
 void Startup::SetIdentity() {
-    QCoreApplication::setApplicationName(kAppName);
+    QCoreApplication::setApplicationName(QLatin1String(kAppName));
     QCoreApplication::setApplicationVersion(kAppVersion);
     QApplication::setWindowIcon(QIcon(":/skin/icon"));
 }
