@@ -2,7 +2,9 @@
 // the data folder or with an opened sample course, and saves it as a PNG (see README.md).
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -41,6 +43,18 @@ QJsonObject Item(QString const &type, QString const &id, QString const &name, in
     return item;
 }
 
+void Open(Win *win, QDir const &folder, QJsonObject const &info, QJsonArray const &data,
+          QJsonObject const &learner) {
+    auto *pane = new SCourse;
+    win->Side()->Add(pane);
+    win->Side()->Courses()->hide();
+    pane->Course(folder, info, data, learner);
+    // The first segment open, its second row current, as while it plays.
+    auto rows = pane->Content()->findChildren<WContent *>();
+    if (rows.size() > 1)
+        rows[1]->Mark(true);
+}
+
 // A sample course: two segments, a long item name, every row type, one locked row.
 void OpenSample(Win *win, QDir const &folder) {
     QJsonObject const info{{"name", "A Complete and Practical Introduction to Persian "
@@ -64,14 +78,21 @@ void OpenSample(Win *win, QDir const &folder) {
         Item("vid", "5f0000000000000000000006", "Alef, Be and Their Sisters", 930),
     };
     QJsonObject const learner{{"limit", QJsonObject{{"c1", QJsonArray{QJsonArray{1, 7}}}}}};
-    auto *pane = new SCourse;
-    win->Side()->Add(pane);
-    win->Side()->Courses()->hide();
-    pane->Course(folder, info, data, learner);
-    // The first segment open, its second row current, as while it plays.
-    auto rows = pane->Content()->findChildren<WContent *>();
-    if (rows.size() > 1)
-        rows[1]->Mark(true);
+    Open(win, folder, info, data, learner);
+}
+
+// A course of a korvane-import bundle (the demo courses, for example); false when it does not
+// read as a JSON object.
+bool OpenBundle(Win *win, QString const &file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject const bundle = QJsonDocument::fromJson(in.readAll()).object();
+    if (bundle.isEmpty())
+        return false;
+    Open(win, QDir(bundle["path"].toString()), bundle["info"].toObject(), bundle["data"].toArray(),
+         bundle["learner"].toObject());
+    return true;
 }
 
 } // namespace
@@ -80,8 +101,10 @@ int main(int argc, char **argv) {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     QStringList const args = app.arguments();
-    if (args.size() < 3 || (args.size() == 4 && args[3] != "--course")) {
-        std::fprintf(stderr, "usage: course-shot OUTPUT.png LANGUAGE [--course]\n");
+    bool const sample = args.size() == 4 && args[3] == "--course";
+    bool const bundle = args.size() == 5 && args[3] == "--bundle";
+    if (args.size() < 3 || (args.size() > 3 && !sample && !bundle)) {
+        std::fprintf(stderr, "usage: course-shot OUTPUT.png LANGUAGE [--course | --bundle FILE]\n");
         return 2;
     }
     Startup::RegisterFonts();
@@ -104,8 +127,12 @@ int main(int argc, char **argv) {
 
     QTemporaryDir folder;
     Win window;
-    if (args.size() == 4)
+    if (sample)
         OpenSample(&window, QDir(folder.path()));
+    if (bundle && !OpenBundle(&window, args[4])) {
+        std::fprintf(stderr, "course-shot: %s is not a course bundle\n", qPrintable(args[4]));
+        return 2;
+    }
     int result = 1;
     QTimer::singleShot(kSettleMs, [&] {
         result = window.grab().save(args[1]) ? 0 : 1;
