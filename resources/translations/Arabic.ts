@@ -245,6 +245,10 @@
         <translation>لا يمكن الوصول إلى هذا المحتوى لأحد الأسباب التالية: عدم اجتياز الاختبار المطلوب مسبقًا، أو عدم دفع الأقساط، أو... تواصل مع الدعم لمزيد من المعلومات.</translation>
     </message>
     <message>
+        <source>DL Course.</source>
+        <translation>لم تعد دورة هذا الملف موجودة في المكتبة.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>حذف من قائمة التنزيل</translation>
     </message>

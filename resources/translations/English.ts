@@ -249,6 +249,10 @@
         <translation>It is not possible to access this article due to one of the reasons of not passing the prerequisite exam, not paying the installments or... Contact support for more information.</translation>
     </message>
     <message>
+        <source>DL Course.</source>
+        <translation>The course of this file is no longer in the library.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>Download Delete</translation>
     </message>

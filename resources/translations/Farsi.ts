@@ -249,6 +249,10 @@
         <translation>به یکی از دلایل قبول نشدن در آزمون پیش‌نیاز، پرداخت نکردن اقساط یا... امکان دسترسی به این مطلب وجود ندارد. برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
     </message>
     <message>
+        <source>DL Course.</source>
+        <translation>دوره این فایل دیگر در کتابخانه نیست.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>حذف از فهرست دانلود</translation>
     </message>

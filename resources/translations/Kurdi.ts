@@ -249,6 +249,10 @@
         <translation>بەهۆی یەکێک لە هۆکارەکانی دەرنەچوون لە تاقیکردنەوەی پێشمەرج، نەدانی قیستەکان یان... دەستگەیشتن بەم بابەتە ناکرێت. بۆ زانیاریی زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
     </message>
     <message>
+        <source>DL Course.</source>
+        <translation>خولی ئەم فایلە چیتر لە کتێبخانەکەدا نییە.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>سڕینەوە لە لیستی داگرتن</translation>
     </message>
