@@ -13,7 +13,7 @@
 #include "player/BButton.h"
 #include "playback/PostedCall.h"
 
-SDownloads::SDownloads(QWidget *parent) : QWidget(parent) {
+SDownloads::SDownloads(QWidget *parent) : WPane(parent) {
     m_hostSuffix = DownloadAddress::DefaultSuffix();
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::VeryCoarseTimer); // whole seconds; each edge has a second's margin
@@ -30,7 +30,7 @@ SDownloads::~SDownloads() {
 
 void SDownloads::customEvent(QEvent *e) {
     if (!PostedCall::Run(e))
-        QWidget::customEvent(e);
+        WPane::customEvent(e);
 }
 
 void SDownloads::Load() {

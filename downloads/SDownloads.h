@@ -12,7 +12,8 @@
 #include <QList>
 #include <QSqlQuery>
 #include <QTimer>
-#include <QWidget>
+
+#include "library/WPane.h"
 
 class BButton;
 class QLabel;
@@ -20,7 +21,7 @@ class QVBoxLayout;
 class SDownloader;
 class WDownload;
 
-class SDownloads : public QWidget {
+class SDownloads : public WPane {
     Q_OBJECT
 public:
     // Each window edge is acted on this long after it, so the next look falls safely past it.
@@ -101,7 +102,6 @@ private:
 
     // view
     QVBoxLayout *m_list = nullptr;
-    QLabel *m_title = nullptr;
     BButton *m_reset = nullptr;
     BButton *m_pause = nullptr;
     BButton *m_help = nullptr;

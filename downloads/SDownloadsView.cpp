@@ -2,10 +2,8 @@
 #include "downloads/SDownloads.h"
 
 #include <QDesktopServices>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -13,8 +11,6 @@
 #include "player/BButton.h"
 
 namespace {
-constexpr int kIconPx = 18;
-constexpr int kButtonPx = 30;
 constexpr int kNoticeMarginPx = 15;
 constexpr int kListMarginPx = 15;
 constexpr int kRowSpacingPx = 15;
@@ -31,30 +27,20 @@ QLabel *Notice(QString const &text) {
 } // namespace
 
 void SDownloads::BuildView() {
-    hide();
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-    auto *head = new QFrame;
-    head->setObjectName(QStringLiteral("SHead"));
-    auto *titleRow = new QHBoxLayout(head);
-    m_title = new QLabel(tr("Download List"));
-    titleRow->addWidget(m_title);
-    titleRow->addStretch();
-    main->addWidget(head);
-
+    Title()->setText(tr("Download List"));
     m_icons[0] = QIcon(QStringLiteral(":/img/play.svg"));
     m_icons[1] = QIcon(QStringLiteral(":/img/pause.svg"));
     m_icons[2] = QIcon(QStringLiteral(":/img/play_on.svg"));
     m_icons[3] = QIcon(QStringLiteral(":/img/pause_on.svg"));
-    m_reset = new BButton(QStringLiteral("refresh"), tr("Reset Errors"), kIconPx, kButtonPx);
-    m_pause = new BButton(QStringLiteral("pause"), tr("Pause/Download"), kIconPx, kButtonPx);
-    m_help = new BButton(QStringLiteral("help"), tr("Downloads Help"), kIconPx, kButtonPx);
+    // After the title row's stretch, so they stand at its far end.
+    m_reset = new BButton(QStringLiteral("refresh"), tr("Reset Errors"), kButtonIconPx, kButtonPx);
+    m_pause = new BButton(QStringLiteral("pause"), tr("Pause/Download"), kButtonIconPx, kButtonPx);
+    m_help = new BButton(QStringLiteral("help"), tr("Downloads Help"), kButtonIconPx, kButtonPx);
     m_pauseIcon = QStringLiteral("pause");
     m_reset->hide();
-    titleRow->addWidget(m_reset);
-    titleRow->addWidget(m_pause);
-    titleRow->addWidget(m_help);
+    TitleLayout()->addWidget(m_reset);
+    TitleLayout()->addWidget(m_pause);
+    TitleLayout()->addWidget(m_help);
     connect(m_reset, &QPushButton::clicked, this, &SDownloads::Reset);
     connect(m_pause, &QPushButton::clicked, this, [this] { Pause(!m_paused, QByteArray()); });
     connect(m_help, &QPushButton::clicked, this, [] {
@@ -62,15 +48,12 @@ void SDownloads::BuildView() {
                                            .arg(QLatin1String(BuildSettings::kServiceHost))));
     });
 
+    // Under the header, above the list.
     m_off = Notice(tr("Downloads Off."));
     m_empty = Notice(tr("Downloads Empty."));
-    main->addWidget(m_off);
-    main->addWidget(m_empty);
+    MainLayout()->insertWidget(1, m_off);
+    MainLayout()->insertWidget(2, m_empty);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
     auto *content = new QWidget;
     auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(kListMarginPx, kListMarginPx, kListMarginPx, kListMarginPx);
@@ -80,7 +63,6 @@ void SDownloads::BuildView() {
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(kRowSpacingPx);
     outer->addWidget(inner);
-    outer->addStretch();
-    scroll->setWidget(content);
-    main->addWidget(scroll);
+    outer->addStretch(); // the rows gather at the top
+    SetContent(content);
 }

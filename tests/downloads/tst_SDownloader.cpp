@@ -185,8 +185,9 @@ private slots:
         m_worker->Start(Base(), FilePath(), m_content.size());
         QVERIFY(WaitIdle());
         const int b = std::max(before, 0);
-        QCOMPARE(Requests().value(0), QStringLiteral("0 http r=0&f=3&v=33&bytes=%1").arg(b));
-        QCOMPARE(Requests().size(), 1);
+        // The service logs an exchange once it has ended on its side.
+        QTRY_COMPARE(Requests(),
+                     QStringList{QStringLiteral("0 http r=0&f=3&v=33&bytes=%1").arg(b)});
         const QList<Report> reports = Reports();
         QVERIFY(reports.size() >= 2);
         QCOMPARE(reports.first().progress, double(b) / m_content.size());
@@ -271,6 +272,7 @@ private slots:
             return;
         }
         QVERIFY(WaitIdle());
+        QTRY_VERIFY(Requests().size() >= requests.size());
         const QStringList made = Requests();
         QCOMPARE(made.mid(0, requests.size()), requests);
         QCOMPARE(Last().code, code);
@@ -313,7 +315,7 @@ private slots:
         QVERIFY(m_worker->busy);
         m_worker->Stop(true);
         QCOMPARE(Last().code, -1);
-        QCOMPARE(Requests().size(), 2);
+        QTRY_COMPARE(Requests().size(), 2);
         QCOMPARE(OnDisk(), m_content);
     }
 
@@ -334,8 +336,8 @@ private slots:
         timing.retrySteps = 0; // ends the wait in progress
         m_worker->SetTiming(timing);
         QVERIFY(WaitIdle());
-        QCOMPARE(Requests(),
-                 (QStringList{"0 https r=1&f=3&v=33&bytes=0", "0 http r=2&f=3&v=33&bytes=1000"}));
+        QTRY_COMPARE(Requests(), (QStringList{"0 https r=1&f=3&v=33&bytes=0",
+                                              "0 http r=2&f=3&v=33&bytes=1000"}));
         QCOMPARE(m_worker->Waits(), 2);
         QCOMPARE(OnDisk(), m_content);
     }
@@ -359,7 +361,7 @@ private slots:
         QVERIFY(WaitIdle(1000));
         QCOMPARE(Last().progress, 6000.0 / m_content.size());
         QCOMPARE(OnDisk(), m_content.left(6000));
-        QCOMPARE(Requests().size(), 1);
+        QTRY_COMPARE(Requests().size(), 1);
     }
 
     // Stopping during a transfer: with wait, the call returns with the file closed and the

@@ -88,6 +88,10 @@ class tst_SDownloads : public QObject {
     QString LogPath(int n) const {
         return "/" + DownloadAddress::CoursePath(kLid, kCid) + "/" + FileName(n);
     }
+    QString LastQuery(int n) const {
+        const QStringList made = Queries(n);
+        return made.isEmpty() ? QString() : made.last();
+    }
     QStringList Queries(int n) const {
         QStringList made;
         for (const QJsonObject &e : m_service->LogFor(LogPath(n)))
@@ -217,7 +221,7 @@ private slots:
         m_now = At("01:00:01.000");
         m_queue->Schedule();
         QTRY_COMPARE_WITH_TIMEOUT(m_queue->Rows().size(), 0, 20000);
-        QCOMPARE(Queries(0).last(), QStringLiteral("r=0&f=3&v=33&bytes=%1").arg(kept));
+        QTRY_COMPARE(LastQuery(0), QStringLiteral("r=0&f=3&v=33&bytes=%1").arg(kept));
         QCOMPARE(OnDisk(0), m_content[0]);
         QVERIFY(!m_queue->EmptyNotice()->isHidden());
     }
@@ -423,7 +427,7 @@ private slots:
         m_queue->Set(0, 24);
         QCOMPARE(m_queue->Current()->Mid(), Mid(0));
         QTRY_COMPARE_WITH_TIMEOUT(m_queue->Rows().size(), 0, 20000);
-        QCOMPARE(Queries(0).last(), QStringLiteral("r=0&f=3&v=33&bytes=%1").arg(kept));
+        QTRY_COMPARE(LastQuery(0), QStringLiteral("r=0&f=3&v=33&bytes=%1").arg(kept));
         QCOMPARE(OnDisk(0), m_content[0]);
         QCOMPARE(OnDisk(1), m_content[1]);
     }
