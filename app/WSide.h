@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class QVBoxLayout;
+class SDownloads;
 
 class WSide : public QFrame {
     Q_OBJECT
@@ -19,8 +20,21 @@ public:
     void Init();
     // Shows the course list and hides the other panes.
     void Home();
+    // Clears the player area and shows the download list.
+    void Download();
+    // Clears the player area and shows the settings page, once it exists.
+    void Setting();
+    // The settings page joins here when it is built (after the download list).
+    void SetSettings(QWidget *settings);
+
+    // The download list; null before Init.
+    SDownloads *Downloads() const { return m_downloads; }
 
 private:
     QVBoxLayout *m_layout;
+    void Show(QWidget *pane);
+
     QWidget *m_home = nullptr; // the course list, once it exists
+    SDownloads *m_downloads = nullptr;
+    QWidget *m_settings = nullptr;
 };
