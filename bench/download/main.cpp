@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -68,6 +71,24 @@ double Curl(const QString &url, const QString &target) {
     return p.exitCode() == 0 && QFileInfo(target).size() == kBytes ? seconds : 0;
 }
 
+// Qt's network classes alone on this thread, the bytes dropped: what the worker builds on.
+double Plain(const QString &url) {
+    QNetworkAccessManager network;
+    QElapsedTimer t;
+    t.start();
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
+    qint64 got = 0;
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] { got += reply->readAll().size(); });
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    got += reply->readAll().size();
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const bool ok = reply->error() == QNetworkReply::NoError && got == kBytes;
+    delete reply;
+    return ok ? seconds : 0;
+}
+
 // The worker's wall time from Start to its final report, in seconds; 0 when it failed.
 double Worker(SDownloader &worker, const std::atomic<int> &code, const QString &base,
               const QString &target) {
@@ -118,21 +139,25 @@ int main(int argc, char **argv) {
                                                  ++reports;
                                              },
                                              {}});
-    std::vector<double> curl, ours;
+    std::vector<double> curl, ours, plain;
     bool whole = true;
     for (int i = 0; i < kRuns; ++i) {
         curl.push_back(Curl(url, target));
         whole = whole && curl.back() > 0 && Hash(target) == hash;
+        plain.push_back(Plain(url));
+        whole = whole && plain.back() > 0;
         reports = 0;
         ours.push_back(Worker(worker, code, base, target));
         whole = whole && ours.back() > 0 && Hash(target) == hash;
     }
     const double mbCurl = kBytes / Median(curl) / 1e6;
     const double mbOurs = kBytes / Median(ours) / 1e6;
+    const double mbPlain = kBytes / Median(plain) / 1e6;
     printf("download list worker benchmark (loopback, 200 MB to disk, median of %d runs)\n", kRuns);
     printf("  curl -o file        %8.0f MB/s\n", mbCurl);
     printf("  SDownloader         %8.0f MB/s  (%ld reports in the last run)\n", mbOurs,
            reports.load());
+    printf("  Qt network, dropped %8.0f MB/s\n", mbPlain);
     printf("  worker / curl       %8.2f\n", mbOurs / mbCurl);
     printf("  files whole         %s\n", whole ? "yes" : "NO");
     service.terminate();
