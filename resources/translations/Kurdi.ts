@@ -277,11 +277,11 @@
     </message>
     <message>
         <source>Downloads Off.</source>
-        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;داگرتنی خشتەبۆدانراو ناچالاکە.&lt;/div&gt;بۆ چالاککردنی داگرتنی خشتەبۆدانراو، کاتی دەستپێک و کۆتایی داگرتن لە ڕێکخستنەکانی بەرنامەدا دیاری بکە.</translation>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;داگرتنی خشتەبۆدانراو ناچالاکە.&lt;/div&gt;&lt;div&gt;بۆ چالاککردنی داگرتنی خشتەبۆدانراو، کاتی دەستپێک و کۆتایی داگرتن لە ڕێکخستنەکانی بەرنامەدا دیاری بکە.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Downloads Empty.</source>
-        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;هیچ فایلێک بۆ لیستی داگرتن زیاد نەکراوە.&lt;/div&gt;بۆ زیادکردنی فایلێک بۆ لیستی داگرتن، کرتەی ڕاستی لەسەر بکە و «زیادکردن بۆ لیستی داگرتن» هەڵبژێرە.</translation>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;هیچ فایلێک بۆ لیستی داگرتن زیاد نەکراوە.&lt;/div&gt;&lt;div&gt;بۆ زیادکردنی فایلێک بۆ لیستی داگرتن، کرتەی ڕاستی لەسەر بکە و «زیادکردن بۆ لیستی داگرتن» هەڵبژێرە.&lt;/div&gt;</translation>
     </message>
 </context>
 <context>

@@ -10,9 +10,14 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScrollArea>
+#include <QToolTip>
+#include <QTranslator>
+#include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include "app/Startup.h"
 #include "app/Store.h"
 #include "common/TestSupport.h"
 #include "downloads/CourseFolder.h"
@@ -398,6 +403,69 @@ private slots:
         QCOMPARE(m_queue->Rows().at(0)->Mid(), Mid(2));
         QCOMPARE(m_queue->Rows().at(1)->Mid(), Mid(1));
         QVERIFY(m_queue->EmptyNotice()->isHidden());
+    }
+
+    // The pane as the learner sees it: the notices under the header, the buttons at the title
+    // row's end, a long name elided with its tooltip, an active row spinning and a failed one
+    // with its icon. With KORVANE_SHOTS set to a folder, it is also photographed there with the
+    // failed row's tooltip.
+    void looks() {
+        qApp->setStyleSheet(Startup::StyleSheet());
+        Startup::RegisterFonts();
+        QTranslator english;
+        QVERIFY(Startup::LoadCatalogue(&english, "English"));
+        qApp->installTranslator(&english);
+        MakeQueue(); // its texts in English
+        QVERIFY(Faults(QStringLiteral(R"([{"file":"%1","throttleBps":20000}])")
+                           .arg(FileName(1))
+                           .toUtf8()));
+        const QString longName =
+            "A very long name of a lesson that goes on and on about the night download window";
+        WDownload *gone = m_queue->Add(kLid, kGoneCid, Mid(0), 0, 1000, longName);
+        WDownload *active = Add(1);
+        WDownload *waiting = Add(2);
+        m_queue->resize(350, 420);
+        m_queue->show();
+        m_queue->Set(-1, 0);
+        QVERIFY(m_queue->OffNotice()->isVisible());
+        QVERIFY(!m_queue->EmptyNotice()->isVisible());
+        m_queue->Set(0, 24);
+        QVERIFY(!m_queue->OffNotice()->isVisible());
+        QTRY_VERIFY(!active->ProgressLabel()->text().isEmpty() &&
+                    active->ProgressLabel()->text() != "0%");
+        QVERIFY(active->Spinner()->isVisible());
+        QVERIFY(gone->ErrorIcon()->isVisible());
+        QVERIFY(!waiting->Spinner());
+        QVERIFY(m_queue->ResetButton()->isVisible());
+
+        const QLabel *name = gone->NameLabel();
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= WDownload::kNameElidePx);
+        QCOMPARE(name->toolTip(), longName);
+        QCOMPARE(gone->ErrorIcon()->toolTip(),
+                 QString("The course of this file is no longer in the library."));
+        const int title = m_queue->TitleLayout()->indexOf(m_queue->Title());
+        QVERIFY(m_queue->TitleLayout()->indexOf(m_queue->ResetButton()) > title + 1);
+        QVBoxLayout *main = m_queue->MainLayout();
+        QCOMPARE(main->indexOf(m_queue->OffNotice()), 1); // right under the header
+        QCOMPARE(main->indexOf(m_queue->EmptyNotice()), 2);
+        QCOMPARE(main->indexOf(m_queue->Scroll()), 3);
+
+        const QString shots = qEnvironmentVariable("KORVANE_SHOTS");
+        if (shots.isEmpty()) {
+            m_queue.reset(); // before the catalogue goes
+            return;
+        }
+        m_queue->grab().save(shots + "/downloads.png");
+        QToolTip::showText(gone->ErrorIcon()->mapToGlobal(QPoint(8, 8)),
+                           gone->ErrorIcon()->toolTip(), gone->ErrorIcon());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                w->grab().save(shots + "/downloads-tooltip.png");
+        m_queue->Set(-1, 0);
+        QTRY_VERIFY(!active->Spinner()->isVisible());
+        m_queue->grab().save(shots + "/downloads-off.png");
+        m_queue.reset();
     }
 
     // Killed in the middle of a download, started again: the same row continues from the bytes
