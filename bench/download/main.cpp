@@ -24,6 +24,8 @@
 #include "downloads/DownloadAddress.h"
 #include "downloads/SDownloader.h"
 
+#include "../common/BenchFiles.h"
+
 namespace {
 
 constexpr qint64 kBytes = 200LL * 1000 * 1000;
@@ -32,19 +34,7 @@ const QByteArray kLid = QByteArray::fromHex("0a0b0c0d0e0f101112131415");
 const QByteArray kCid = QByteArray::fromHex("a0a1a2a3a4a5a6a7a8a9aaab");
 const QByteArray kMid = QByteArray::fromHex("5f01ab5f01ab5f01ab5f01ab");
 
-void MakeFile(const QString &path, qint64 size) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    quint32 x = 88172645u;
-    for (char &c : block) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        c = static_cast<char>(x);
-    }
-    for (qint64 left = size; left > 0; left -= block.size())
-        f.write(block.constData(), std::min<qint64>(left, block.size()));
-}
+using BenchFiles::MakeFile;
 
 QByteArray Hash(const QString &path) {
     QFile f(path);
