@@ -3,10 +3,11 @@
 // the address form, the first request for empty and partial files, complete files, the finishing
 // rules (another server, retries alternating schemes, a fresh start, failures), stops, and files
 // that cannot be opened. Retry waits are shortened except where a stop during one is measured.
+#include <mutex>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QMutex>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStorageInfo>
@@ -55,7 +56,7 @@ class tst_SDownloader : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SDownloader> m_worker;
     QByteArray m_content;
-    QMutex m_lock;
+    std::mutex m_lock;       // Qt's own locks are invisible to the race detector
     QList<Report> m_reports; // guarded by m_lock
     int m_port = 0;
 
@@ -96,11 +97,11 @@ class tst_SDownloader : public QObject {
         return !m_worker->busy;
     }
     QList<Report> Reports() {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_reports;
     }
     Report Last() {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_reports.isEmpty() ? Report{-9, -9, -9} : m_reports.last();
     }
     // "<server> <scheme> <query>" of each request for the file, in the order they ended. Qt's
@@ -126,12 +127,12 @@ private slots:
         m_content = m_service->AddMedia(kLid.toHex(), kCid.toHex(), kName, kContentBytes);
         m_dir = std::make_unique<QTemporaryDir>(TestSupport::TempRoot() + "/course-XXXXXX");
         {
-            QMutexLocker lock(&m_lock);
+            std::lock_guard<std::mutex> lock(m_lock);
             m_reports.clear();
         }
         m_worker = std::make_unique<SDownloader>(
             SDownloader::Listener{[this](double progress, int code, int fileError) {
-                                      QMutexLocker lock(&m_lock);
+                                      std::lock_guard<std::mutex> lock(m_lock);
                                       m_reports << Report{progress, code, fileError};
                                   },
                                   {}});
