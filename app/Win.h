@@ -19,6 +19,7 @@ class MText;
 class QFontMetrics;
 class QGridLayout;
 class QSizeGrip;
+class WContent;
 class WMain;
 class WMedia;
 class WSide;
@@ -49,6 +50,11 @@ public:
     // The view record of an item: its 12-byte id, then each span as two big-endian int16.
     static QByteArray ViewRecord(QByteArray const &id, QList<VView> const &spans);
 
+    // Opens a content row of the open course (a click on the row).
+    virtual void Start(WContent *content);
+    // Deletes both local files of a media item, stopping it first when it is the one playing.
+    void Remove(WMedia *media);
+
     // Whether an exam is running; the window is not closed then.
     virtual bool ExamActive();
 
@@ -62,6 +68,9 @@ public:
     int LayoutState() const { return m_layoutState; }
     QList<VView> const &Spans() const { return m_spans; }
     bool HoldsDisplayAwake() const { return m_awake; }
+    // The package and the course of the open course.
+    QByteArray const &Lid() const { return m_lid; }
+    QByteArray const &Cid() const { return m_cid; }
 
 public slots:
     void Jump(int second);
