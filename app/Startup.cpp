@@ -15,7 +15,6 @@
 
 namespace {
 
-const char *const kAppName = "Korvane";
 const char *const kAppVersion = "5.3.3.33";
 const int kPlatformCode = 2;
 const int kBuildNumber = 33; // last component of the version
@@ -144,7 +143,7 @@ QString Startup::Domain(const QString &language) {
 }
 
 void Startup::SetIdentity() {
-    QCoreApplication::setApplicationName(kAppName);
+    QCoreApplication::setApplicationName(QLatin1String(kAppName));
     QCoreApplication::setApplicationVersion(kAppVersion);
     QApplication::setWindowIcon(QIcon(":/skin/icon"));
 }

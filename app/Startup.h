@@ -16,6 +16,9 @@ extern QString domain;
 
 class Startup {
 public:
+    // Also names the per-user data folder, so every program that opens the library uses it.
+    static constexpr char kAppName[] = "Korvane";
+
     static QString ServiceApi();
     static QString Domain(const QString &language);
 

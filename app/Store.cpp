@@ -31,6 +31,9 @@ const char *const kSchema[] = {
 // table existed get it on the next start.
 const char *const kLearnersTable =
     "CREATE TABLE IF NOT EXISTS learners (lid BLOB PRIMARY KEY, doc TEXT)";
+// The page element of each package's download page address, stored by the course import.
+const char *const kPagesTable =
+    "CREATE TABLE IF NOT EXISTS pages (lid BLOB PRIMARY KEY, page TEXT)";
 
 } // namespace
 
@@ -65,6 +68,7 @@ void Store::Prepare() {
             Import(oldPath);
     }
     QSqlQuery().exec(kLearnersTable);
+    QSqlQuery().exec(kPagesTable);
 }
 
 void Store::CreateSchema() {
@@ -121,5 +125,25 @@ bool Store::StoreLearner(const QByteArray &lid, const QJsonObject &doc) {
     q.prepare("REPLACE INTO learners (lid, doc) VALUES (?, ?)");
     q.addBindValue(lid);
     q.addBindValue(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)));
+    return q.exec();
+}
+
+bool Store::LoadPage(const QByteArray &lid, QString *page) {
+    page->clear();
+    QSqlQuery q;
+    q.prepare("SELECT page FROM pages WHERE lid = ?");
+    q.addBindValue(lid);
+    if (!q.exec())
+        return false;
+    if (q.next())
+        *page = q.value(0).toString();
+    return true;
+}
+
+bool Store::StorePage(const QByteArray &lid, const QString &page) {
+    QSqlQuery q;
+    q.prepare("REPLACE INTO pages (lid, page) VALUES (?, ?)");
+    q.addBindValue(lid);
+    q.addBindValue(page);
     return q.exec();
 }

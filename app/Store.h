@@ -18,7 +18,7 @@ public:
     static bool Open();
 
     // Version check, schema for a new database and the import of an older "lm.db"; also makes
-    // sure the learner document table exists. Run right after Open().
+    // sure the learner document and page tables exist. Run right after Open().
     static void Prepare();
 
     // The learner document of a package: false only when the query fails; a missing row or a
@@ -26,6 +26,11 @@ public:
     static bool LoadLearner(const QByteArray &lid, QJsonObject *doc);
     // Stores the learner document of a package as compact JSON, replacing the previous one.
     static bool StoreLearner(const QByteArray &lid, const QJsonObject &doc);
+
+    // The page element of a package, the part of its download page address that the provider
+    // issues with it: false only when the query fails; a missing row gives an empty string.
+    static bool LoadPage(const QByteArray &lid, QString *page);
+    static bool StorePage(const QByteArray &lid, const QString &page);
 
 private:
     static void CreateSchema();

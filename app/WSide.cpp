@@ -1,8 +1,10 @@
 #include "app/WSide.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include "app/Configs.h"
+#include "library/SCourses.h"
 
 WSide::WSide(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("side"));
@@ -28,5 +30,19 @@ void WSide::Init() {}
 void WSide::Home() {
     for (int i = 0; i < m_layout->count(); ++i)
         if (QWidget *pane = m_layout->itemAt(i)->widget())
-            pane->setVisible(pane == m_home);
+            pane->hide();
+    SCourses *list = Courses();
+    if (!list)
+        return;
+    // The rows are rebuilt, so the closed search's empty query need not be applied.
+    list->CloseSearch();
+    if (!list->Load())
+        return;
+    list->show();
+    QCoreApplication::processEvents();
+    list->setEnabled(true); // opening a course disables the list
+}
+
+SCourses *WSide::Courses() const {
+    return qobject_cast<SCourses *>(m_home);
 }

@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class QVBoxLayout;
+class SCourses;
 
 class WSide : public QFrame {
     Q_OBJECT
@@ -17,8 +18,11 @@ public:
     void Add(QWidget *pane);
     // The panes' own set-up once the window is on screen.
     void Init();
-    // Shows the course list and hides the other panes.
+    // Hides every pane, then rebuilds the course list from the database and shows it; after a
+    // failed query the window's database-error dialog shows instead.
     void Home();
+    // The course list: the first pane added.
+    SCourses *Courses() const;
 
 private:
     QVBoxLayout *m_layout;

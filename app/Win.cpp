@@ -18,6 +18,7 @@
 #include "app/Startup.h"
 #include "app/WDialog.h"
 #include "app/WSide.h"
+#include "library/SCourses.h"
 #include "playback/Decoder.h"
 #include "playback/MImage.h"
 #include "playback/MVideo.h"
@@ -39,7 +40,8 @@ QSize const kMinimumSize(352, 198);
 QSize const kStartSize(900, 600);
 constexpr int kGripPx = 16;
 constexpr int kTransferTimeoutMs = 60000;
-constexpr double kSizeOverWidth = 7800; // point size = this / average width at 100 pt
+// point size = this / average width at 100 pt, for an average character of 7.8 px
+constexpr double kSizeOverWidth = 780;
 constexpr int kMeasurePt = 100;
 constexpr int kFirstFasterStep = 6; // 1.1x: the first speed that costs more processing
 QString const kAwakeReason = QStringLiteral("Palying Video");
@@ -119,6 +121,7 @@ void Win::MakeMetrics() {
 
 void Win::BuildSidebar() {
     m_side = new WSide(this);
+    m_side->Add(new SCourses(this));
     m_side->Home();
 }
 

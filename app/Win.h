@@ -19,6 +19,7 @@ class MText;
 class QFontMetrics;
 class QGridLayout;
 class QSizeGrip;
+class QSqlError;
 class WContent;
 class WMain;
 class WMedia;
@@ -32,13 +33,20 @@ public:
     static constexpr int kSpanUnitSec = 5; // viewed spans count in five-second units
     static constexpr int kTickMs = 1000;
 
-    // Metrics of the interface font at point size 7800 / (its average width at 100 pt), kept for
-    // the whole run; list texts are elided with it (at 2300 px, to match its scale).
+    // Metrics of the interface font at the point size whose average character is about 7.8 px
+    // wide, kept for the whole run; list texts are elided with it at 2300 px, so only extreme
+    // lengths are cut.
     static QFontMetrics *fmetrics;
 
     // Builds and shows the window. Needs the settings record.
     Win();
     ~Win() override;
+
+    // Opens a course of the library into the course pane. Virtual for tests.
+    virtual void Course(QByteArray const &lid, QByteArray const &cid);
+    // Reports a failed query in the message dialog, whose one way out resets the database;
+    // false when there was no error.
+    bool DbError(QSqlError const &error);
 
     // Starts a media item of the open course on the decoder.
     void StartMedia(WMedia *media, MediaItem const &item, NowPlaying const &info);

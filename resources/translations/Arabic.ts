@@ -140,6 +140,10 @@
         <source>Settings</source>
         <translation>الإعدادات</translation>
     </message>
+    <message>
+        <source>Courses Empty.</source>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 6px;'&gt;لم تتم إضافة أي دورة بعد.&lt;/div&gt;&lt;div&gt;تُضاف الدورات بالأمر korvane-import مع ملفات حزم الدورات، مثلًا:&lt;/div&gt;&lt;div dir='ltr' style='margin: 6px 0; font-family: monospace;'&gt;korvane-import course.json&lt;/div&gt;&lt;div&gt;تظهر هنا عند تشغيل البرنامج مرة أخرى.&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

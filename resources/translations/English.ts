@@ -144,6 +144,10 @@
         <source>Settings</source>
         <translation>Settings</translation>
     </message>
+    <message>
+        <source>Courses Empty.</source>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 6px;'&gt;No course has been added yet.&lt;/div&gt;&lt;div&gt;Courses are added with the korvane-import command and the course bundle files, for example:&lt;/div&gt;&lt;div dir='ltr' style='margin: 6px 0; font-family: monospace;'&gt;korvane-import course.json&lt;/div&gt;&lt;div&gt;They appear here when the player starts again.&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

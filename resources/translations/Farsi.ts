@@ -144,6 +144,10 @@
         <source>Settings</source>
         <translation>تنظیمات</translation>
     </message>
+    <message>
+        <source>Courses Empty.</source>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 6px;'&gt;هنوز هیچ دوره‌ای اضافه نشده است.&lt;/div&gt;&lt;div&gt;دوره‌ها با فرمان korvane-import و فایل‌های بسته دوره اضافه می‌شوند، برای نمونه:&lt;/div&gt;&lt;div dir='ltr' style='margin: 6px 0; font-family: monospace;'&gt;korvane-import course.json&lt;/div&gt;&lt;div&gt;با اجرای دوباره برنامه در این فهرست دیده می‌شوند.&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

@@ -144,6 +144,10 @@
         <source>Settings</source>
         <translation>ڕێکخستنەکان</translation>
     </message>
+    <message>
+        <source>Courses Empty.</source>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 6px;'&gt;هێشتا هیچ خولێک زیاد نەکراوە.&lt;/div&gt;&lt;div&gt;خولەکان بە فەرمانی korvane-import و فایلەکانی پاکێجی خول زیاد دەکرێن، بۆ نموونە:&lt;/div&gt;&lt;div dir='ltr' style='margin: 6px 0; font-family: monospace;'&gt;korvane-import course.json&lt;/div&gt;&lt;div&gt;کاتێک بەرنامەکە دووبارە دەست پێ دەکاتەوە لێرە دەردەکەون.&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

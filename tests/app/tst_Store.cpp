@@ -29,6 +29,7 @@ private slots:
     void importSkippedWhenUnreadable();
     void learnerTableAddedToOldDatabase();
     void learnerDocuments();
+    void pages();
     void openFails_data();
     void openFails();
 
@@ -93,8 +94,8 @@ void tst_Store::firstRun() {
     QCOMPARE(QSqlDatabase::database().driverName(), QStringLiteral("QSQLITE"));
     Store::Prepare();
 
-    QCOMPARE(Tables(),
-             QStringList({"configs", "courses", "downloads", "learners", "metas", "uploads"}));
+    QCOMPARE(Tables(), QStringList({"configs", "courses", "downloads", "learners", "metas", "pages",
+                                    "uploads"}));
     QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), QByteArray("1"));
     QCOMPARE(Value("SELECT COUNT(*) FROM configs"), QByteArray("1"));
     QCOMPARE(Value("SELECT name FROM sqlite_master WHERE type='index' AND name='uniq'"),
@@ -132,7 +133,7 @@ void tst_Store::otherVersionLeftAlone() {
     Store::Prepare();
 
     // Only the learner documents' own table is added; no schema, no import.
-    QCOMPARE(Tables(), QStringList({"configs", "learners"}));
+    QCOMPARE(Tables(), QStringList({"configs", "learners", "pages"}));
     QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), version);
     QVERIFY(QFile::exists(QDir(Store::DataDir()).absoluteFilePath("lm.db")));
 }
@@ -156,8 +157,8 @@ void tst_Store::unusableVersionGetsSchema() {
     for (const QString &sql : setup.split(';'))
         QVERIFY(QSqlQuery().exec(sql));
     Store::Prepare();
-    QCOMPARE(Tables(),
-             QStringList({"configs", "courses", "downloads", "learners", "metas", "uploads"}));
+    QCOMPARE(Tables(), QStringList({"configs", "courses", "downloads", "learners", "metas", "pages",
+                                    "uploads"}));
     QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), version);
 }
 
@@ -223,6 +224,24 @@ void tst_Store::learnerTableAddedToOldDatabase() {
     Store::Prepare();
     QVERIFY(Tables().contains("learners"));
     QVERIFY(Store::StoreLearner("\x01", QJsonObject{{"exams", "x"}}));
+}
+
+// The download page element of each package: replaced by a later store, empty when unknown.
+void tst_Store::pages() {
+    QVERIFY(Store::Open());
+    Store::Prepare();
+    QString page = "stale";
+    QVERIFY(Store::LoadPage("\x01", &page));
+    QVERIFY(page.isEmpty());
+    QVERIFY(Store::StorePage("\x01", "first"));
+    QVERIFY(Store::StorePage("\x01", "second"));
+    QVERIFY(Store::StorePage("\x02", "other"));
+    QVERIFY(Store::LoadPage("\x01", &page));
+    QCOMPARE(page, QStringLiteral("second"));
+    QCOMPARE(Value("SELECT COUNT(*) FROM pages"), QByteArray("2"));
+    QVERIFY(QSqlQuery().exec("DROP TABLE pages"));
+    QVERIFY(!Store::LoadPage("\x01", &page));
+    QVERIFY(!Store::StorePage("\x01", "x"));
 }
 
 void tst_Store::learnerDocuments() {

@@ -178,10 +178,19 @@ private slots:
         QVERIFY(m_win->Side()->isVisible());
         QVERIFY(!m_win->Main()->Head()->Norm()->isVisibleTo(m_win->Main()->Head()));
         QVERIFY(Win::fmetrics);
-        // The point size is 7800 over the average width at 100 pt: about 78 px a character,
-        // which is why list texts are elided at 2300 px.
-        QVERIFY2(qAbs(Win::fmetrics->averageCharWidth() - 78) < 8,
+        // An average character of about 7.8 px: at 2300 px only extreme lengths are cut, an
+        // ordinary course name of 64 characters stays whole.
+        QVERIFY2(qAbs(Win::fmetrics->averageCharWidth() - 7.8) <= 1,
                  qPrintable(QString::number(Win::fmetrics->averageCharWidth())));
+        QString const ordinary =
+            QStringLiteral("Introduction to Data Structures and Algorithms in Modern C++ 17!");
+        QCOMPARE(ordinary.size(), 64);
+        QCOMPARE(Win::fmetrics->elidedText(ordinary, Qt::ElideRight, 2300), ordinary);
+        QString const extreme = ordinary.repeated(8);
+        QVERIFY(Win::fmetrics->elidedText(extreme, Qt::ElideRight, 2300).size() < extreme.size());
+        qInfo() << "average character width" << Win::fmetrics->averageCharWidth() << "px,"
+                << "64 characters" << Win::fmetrics->horizontalAdvance(ordinary) << "px, lines"
+                << Win::fmetrics->height() << "px high";
         for (char const *name : {"vid", "aud", "exm", "txt", "dls"})
             QCOMPARE(Icon::Icons.value(name).size(), QSize(13, 13));
         QCOMPARE(Icon::Icons.value("db").size(), QSize(15, 15));

@@ -1,0 +1,69 @@
+#include "library/SCourses.h"
+
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+#include "app/Win.h"
+#include "library/WCourse.h"
+#include "player/BButton.h"
+
+namespace {
+constexpr int kListMarginPx = 15;
+constexpr int kListSpacingPx = 15;
+} // namespace
+
+SCourses::SCourses(Win *win, QWidget *parent) : WSPane(parent), m_win(win) {
+    Back()->hide();
+    Title()->setText(tr("Courses List"));
+    m_downloads = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), kButtonIconPx,
+                              kButtonPx);
+    m_settings = new BButton(QStringLiteral("setting"), tr("Settings"), kButtonIconPx, kButtonPx);
+    TitleLayout()->addWidget(m_downloads);
+    TitleLayout()->addWidget(m_settings);
+}
+
+bool SCourses::Load() {
+    auto *list = new QWidget;
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(kListMarginPx, kListMarginPx, kListMarginPx, kListMarginPx);
+    layout->setSpacing(kListSpacingPx);
+    SetContent(list);
+    m_empty = nullptr;
+
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"))) {
+        if (m_win)
+            m_win->DbError(q.lastError());
+        return false;
+    }
+    while (q.next()) {
+        QJsonObject const info = QJsonDocument::fromJson(q.value(3).toByteArray()).object();
+        layout->addWidget(new WCourse(m_win, q.value(0).toByteArray(), q.value(1).toByteArray(),
+                                      q.value(2).toString(), info, list));
+    }
+    if (layout->isEmpty()) {
+        // Nothing to browse yet: say how courses get here rather than show a blank pane.
+        m_empty = new QLabel(tr("Courses Empty."), list);
+        m_empty->setObjectName(QStringLiteral("desc"));
+        m_empty->setTextFormat(Qt::RichText);
+        m_empty->setWordWrap(true);
+        m_empty->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(m_empty);
+    }
+    layout->addStretch();
+    return true;
+}
+
+void SCourses::Search(QString const &query) {
+    for (WCourse *course : Courses())
+        course->setVisible(course->Matches(query));
+}
+
+QList<WCourse *> SCourses::Courses() const {
+    return Content()->findChildren<WCourse *>(QString(), Qt::FindDirectChildrenOnly);
+}

@@ -1,0 +1,196 @@
+#include "library/WCourse.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGestureEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSqlQuery>
+#include <QTapAndHoldGesture>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/Startup.h"
+#include "app/Store.h"
+#include "app/WDialog.h"
+#include "app/WSide.h"
+#include "app/Win.h"
+#include "library/WAction.h"
+#include "library/WPane.h"
+
+namespace {
+constexpr int kSpacingPx = 5;
+constexpr int kRebuildDelayMs = 1; // the list is rebuilt once the menu has returned
+} // namespace
+
+WCourse::FolderChooser WCourse::chooseFolder = [](QWidget *parent, QString const &title,
+                                                  QString const &start) {
+    return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+};
+
+WCourse::WCourse(Win *win, QByteArray const &lid, QByteArray const &cid, QString const &path,
+                 QJsonObject const &info, QWidget *parent)
+    : QWidget(parent), m_win(win), m_path(path), m_lid(lid), m_cid(cid) {
+    setObjectName(QStringLiteral("course"));
+    grabGesture(Qt::TapAndHoldGesture);
+    QString const name = info.value(QStringLiteral("name")).toString();
+    QString const desc = info.value(QStringLiteral("desc")).toString();
+    m_nameKey = name.toLower();
+    m_descKey = desc.toLower();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSpacingPx);
+
+    m_name = new QLabel(WPane::Elide(WPane::DirMark() + name), this);
+    m_name->setCursor(Qt::PointingHandCursor);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setToolTip(m_nameKey);
+    // The elided text is far wider than the pane: it wraps, and only extreme lengths are cut.
+    m_name->setWordWrap(true);
+    layout->addWidget(m_name);
+
+    m_desc = new QLabel(this);
+    m_desc->setTextFormat(Qt::RichText);
+    m_desc->setText("<div style='line-height: 1.1;'>" + WPane::DirMark() + desc + "</div>");
+    m_desc->setObjectName(QStringLiteral("desc"));
+    m_desc->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_desc->setContentsMargins(0, 0, 0, 0);
+    m_desc->setOpenExternalLinks(true);
+    m_desc->setWordWrap(true);
+    layout->addWidget(m_desc);
+}
+
+bool WCourse::Matches(QString const &query) const {
+    return query.isEmpty() || m_nameKey.contains(query) || m_descKey.contains(query);
+}
+
+bool WCourse::event(QEvent *event) {
+    // A disabled row takes no input; the base class refuses it and still handles the rest.
+    if (!isEnabled())
+        return QWidget::event(event);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            Menu(mapToGlobal(mouse->localPos().toPoint()));
+            return true;
+        }
+        if (mouse->button() == Qt::LeftButton) {
+            if (m_win)
+                m_win->Course(m_lid, m_cid);
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::Gesture) {
+        auto *gestures = static_cast<QGestureEvent *>(event);
+        if (auto *hold =
+                static_cast<QTapAndHoldGesture *>(gestures->gesture(Qt::TapAndHoldGesture)))
+            if (hold->state() == Qt::GestureStarted)
+                Menu(hold->position().toPoint());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+QMenu *WCourse::BuildMenu() {
+    auto *menu = new QMenu(this);
+    auto add = [menu](QString const &text, std::function<void()> const &action) {
+        auto *entry = new WAction(text, menu);
+        QObject::connect(entry, &QAction::triggered, menu, action);
+        menu->addAction(entry);
+        return entry;
+    };
+    add(tr("Support Page"), [this] { OpenUrl(SupportPage()); });
+    add(tr("Download Page"), [this] {
+        OpenUrl(DownloadPage());
+    })->setEnabled(!DownloadPage().isEmpty());
+    add(tr("Show Storage Location"), [this] { ShowStorage(); });
+    add(tr("Change Storage Location"), [this] { ChangeStorage(); });
+    add(tr("Delete Files"), [this] { DeleteFiles(); });
+    add(tr("Delete Course"), [this] { DeleteCourse(); });
+    return menu;
+}
+
+void WCourse::Menu(QPoint const &globalPos) {
+    QMenu *menu = BuildMenu();
+    menu->exec(globalPos);
+    menu->deleteLater();
+}
+
+QString WCourse::SupportPage() const {
+    return QStringLiteral("https://%1/%2/%3")
+        .arg(domain, QString::fromLatin1(m_lid.toHex()), QString::fromLatin1(m_cid.toHex()));
+}
+
+QString WCourse::DownloadPage() const {
+    QString page;
+    if (!Store::LoadPage(m_lid, &page) || page.isEmpty())
+        return QString();
+    return QStringLiteral("https://%1/%2/%3/#%4")
+        .arg(domain, QString::fromLatin1(m_lid.toHex()), page, QString::fromLatin1(m_cid.toHex()));
+}
+
+void WCourse::OpenUrl(QString const &url) {
+    if (!url.isEmpty())
+        QDesktopServices::openUrl(QUrl(url));
+}
+
+void WCourse::ShowStorage() {
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(m_path)))
+        return;
+    auto *dialog = new WDialog(window());
+    QString const path = m_path;
+    dialog->Button(tr("Copy"), [path] { QApplication::clipboard()->setText(path); });
+    dialog->Message(path.toHtmlEscaped(), true);
+}
+
+void WCourse::ChangeStorage() {
+    QString const chosen = chooseFolder(window(), tr("Choose New Location"), m_path);
+    if (chosen.isEmpty())
+        return;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
+    q.addBindValue(chosen);
+    q.addBindValue(m_lid);
+    q.addBindValue(m_cid);
+    q.exec();
+    m_path = chosen;
+}
+
+void WCourse::DeleteFiles() {
+    auto *dialog = new WDialog(window());
+    QString const path = m_path;
+    dialog->Button(tr("Cancel"));
+    dialog->Button(tr("Delete Files"), [path] {
+        // An empty or relative path would name the program's working folder.
+        QFileInfo const folder(path);
+        if (!path.isEmpty() && folder.isAbsolute() && !QDir(path).isRoot())
+            QDir(path).removeRecursively();
+    });
+    dialog->Message(tr("Delete %1 Files?").arg(m_nameKey.toHtmlEscaped()), true);
+}
+
+void WCourse::DeleteCourse() {
+    auto *dialog = new WDialog(window());
+    QByteArray const lid = m_lid;
+    QByteArray const cid = m_cid;
+    Win *win = m_win;
+    dialog->Button(tr("Cancel"));
+    dialog->Button(tr("Delete Course"), [lid, cid, win] {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
+        q.addBindValue(lid);
+        q.addBindValue(cid);
+        q.exec();
+        if (win)
+            QTimer::singleShot(kRebuildDelayMs, win, [win] { win->Side()->Home(); });
+    });
+    dialog->Message(tr("Delete %1 Course?").arg(m_nameKey.toHtmlEscaped()), true);
+}

@@ -1,0 +1,445 @@
+// ctest: labels threads
+// ctest: timeout 240
+// The course list inside the main window, on a library written straight into the database:
+// order, rows, search, clicks, the menu and its dialogs, the empty library and a failed query.
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include "common/TestSupport.h"
+#include "app/Configs.h"
+#include "app/Startup.h"
+#include "app/Store.h"
+#include "app/WDialog.h"
+#include "app/WSide.h"
+#include "app/Win.h"
+#include "library/SCourses.h"
+#include "library/WCourse.h"
+#include "player/BButton.h"
+
+namespace {
+
+// The window with the open request recorded instead of carried out.
+class TestWin : public Win {
+public:
+    QList<QByteArray> opened;
+    void Course(QByteArray const &lid, QByteArray const &cid) override {
+        opened << lid + '/' + cid;
+    }
+};
+
+// Catches the addresses the desktop is asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(QUrl const &url) { urls << url; }
+};
+
+void Exec(QString const &sql, QVariantList const &binds = {}) {
+    QSqlQuery q;
+    q.prepare(sql);
+    for (QVariant const &bind : binds)
+        q.addBindValue(bind);
+    QVERIFY2(q.exec(), qPrintable(sql));
+}
+
+bool Release(QWidget *target, Qt::MouseButton button) {
+    QPointF const local(5, 5);
+    QMouseEvent e(QEvent::MouseButtonRelease, local, local, target->mapToGlobal(QPoint(5, 5)),
+                  button, Qt::NoButton, Qt::NoModifier);
+    return QCoreApplication::sendEvent(target, &e);
+}
+
+WDialog *OpenDialog() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<WDialog *>(w))
+            if (dialog->isVisible())
+                return dialog;
+    return nullptr;
+}
+
+QString DialogText(WDialog *dialog) {
+    auto *label = qobject_cast<QLabel *>(dialog->Body());
+    return label ? label->text() : QString();
+}
+
+void Press(WDialog *dialog, QString const &text) {
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button->click();
+    QFAIL(qPrintable("no button " + text));
+}
+
+} // namespace
+
+class tst_SCourses : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestWin> m_win;
+    QTranslator m_english;
+    QTemporaryDir *m_folders = nullptr;
+    UrlCatcher m_catcher;
+
+    SCourses *List() const { return m_win->Side()->Courses(); }
+    QList<WCourse *> Rows() const { return List()->Courses(); }
+    QStringList Names() const {
+        QStringList names;
+        for (WCourse *row : Rows())
+            names << row->NameKey();
+        return names;
+    }
+    WCourse *Row(QString const &nameKey) const {
+        for (WCourse *row : Rows())
+            if (row->NameKey() == nameKey)
+                return row;
+        return nullptr;
+    }
+    QString Folder(QString const &name) const { return m_folders->filePath(name); }
+
+    // A course with its folder holding one file.
+    void AddCourse(QByteArray const &lid, QByteArray const &cid, QString const &name,
+                   QString const &desc, QVariant const &last, QString folder = QString()) {
+        folder = Folder(folder.isEmpty() ? name : folder);
+        QDir().mkpath(folder);
+        QFile file(folder + "/5f01.lumo");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("media");
+        QJsonObject const info{{"name", name}, {"desc", desc}, {"_id", "c1"}};
+        Exec("INSERT INTO courses (lid, cid, data, info, path, last) VALUES (?, ?, '[]', ?, ?, ?)",
+             {lid, cid, QString(QJsonDocument(info).toJson(QJsonDocument::Compact)), folder, last});
+    }
+
+    QMenu *Menu(WCourse *row) {
+        QMenu *menu = row->BuildMenu();
+        return menu;
+    }
+    QAction *Entry(QMenu *menu, QString const &text) {
+        for (QAction *action : menu->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        Startup::RegisterFonts();
+        QVERIFY(Startup::LoadCatalogue(&m_english, "English"));
+        QCoreApplication::installTranslator(&m_english);
+        QVERIFY(Store::Open());
+        Store::Prepare();
+        CONFS = Configs::Load();
+        CONFS->ltr = true;
+        domain = "site.test/en";
+        QDesktopServices::setUrlHandler("https", &m_catcher, "Open");
+    }
+
+    void init() {
+        Exec("DELETE FROM courses");
+        Exec("DELETE FROM pages");
+        m_catcher.urls.clear();
+        m_folders = new QTemporaryDir;
+        AddCourse("\x01", "\x0a", "Intro to Rust", "<p>Ownership <b>and</b> borrowing</p>", 100);
+        AddCourse("\x01", "\x0b", "Advanced GO", "<table><tr><td>Channels</td></tr></table>", 300);
+        AddCourse("\x02", "\x0a", "Fresh Course", "Never opened", QVariant());
+        m_win = std::make_unique<TestWin>();
+        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+    }
+
+    void cleanup() {
+        m_win.reset();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<WDialog *>(w))
+                delete w;
+        delete m_folders;
+        m_folders = nullptr;
+        WCourse::chooseFolder = nullptr;
+    }
+
+    // The header: no back button, the title, then search, downloads and settings.
+    void header() {
+        SCourses *list = List();
+        QVERIFY(list->isVisible());
+        QVERIFY(!list->Back()->isVisibleTo(list));
+        QCOMPARE(list->Title()->text(), QStringLiteral("Courses List"));
+        QCOMPARE(list->DownloadsButton()->toolTip(), QStringLiteral("Scheduled Downloads"));
+        QCOMPARE(list->SettingsButton()->toolTip(), QStringLiteral("Settings"));
+        QHBoxLayout *row = list->TitleLayout();
+        int const search = row->indexOf(list->SearchButton());
+        QVERIFY(search >= 0);
+        QCOMPARE(row->indexOf(list->DownloadsButton()), search + 1);
+        QCOMPARE(row->indexOf(list->SettingsButton()), search + 2);
+    }
+
+    // Newest opening first, never-opened courses last; an opening reorders the next list.
+    void orderFollowsLastOpening() {
+        QCOMPARE(Names(), QStringList({"advanced go", "intro to rust", "fresh course"}));
+        Exec("UPDATE courses SET last = 500 WHERE cid = x'0a' AND lid = x'01'");
+        m_win->Side()->Home();
+        QCOMPARE(Names(), QStringList({"intro to rust", "advanced go", "fresh course"}));
+        Exec("UPDATE courses SET last = 900 WHERE lid = x'02'");
+        m_win->Side()->Home();
+        QCOMPARE(Names(), QStringList({"fresh course", "intro to rust", "advanced go"}));
+        QVERIFY(List()->isVisible() && List()->isEnabled());
+    }
+
+    // The title keeps its case behind the direction mark; tooltip and keys are lower-cased;
+    // the description keeps its markup.
+    void rowContents() {
+        WCourse *row = Row("advanced go");
+        QVERIFY(row);
+        QCOMPARE(row->objectName(), QStringLiteral("course"));
+        QCOMPARE(row->NameLabel()->text(), QString(QChar(0x200E)) + "Advanced GO");
+        QCOMPARE(row->NameLabel()->toolTip(), QStringLiteral("advanced go"));
+        QCOMPARE(row->NameLabel()->objectName(), QStringLiteral("name"));
+        QCOMPARE(row->DescLabel()->objectName(), QStringLiteral("desc"));
+        QVERIFY(row->DescLabel()->text().contains("<td>Channels</td>"));
+        QCOMPARE(row->DescKey(), QStringLiteral("<table><tr><td>channels</td></tr></table>"));
+        QCOMPARE(row->Lid(), QByteArray("\x01"));
+        QCOMPARE(row->Cid(), QByteArray("\x0b"));
+        QCOMPARE(row->Path(), Folder("Advanced GO"));
+    }
+
+    // Only extreme title lengths are cut.
+    void longNames() {
+        QString const ordinary = "A Complete Guide to Persian Calligraphy for Beginners, Part Two";
+        QString const extreme = QString("Calligraphy ").repeated(40);
+        AddCourse("\x03", "\x01", ordinary, "", 1000, "ordinary");
+        AddCourse("\x03", "\x02", extreme, "", 999, "extreme");
+        m_win->Side()->Home();
+        QCOMPARE(Rows()[0]->NameLabel()->text(), QString(QChar(0x200E)) + ordinary);
+        QString const cut = Rows()[1]->NameLabel()->text();
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QVERIFY(cut.size() < extreme.size());
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");
+        QStringList const all{"advanced go", "intro to rust", "fresh course"};
+        QTest::newRow("empty") << "" << all;
+        QTest::newRow("name") << "rust" << QStringList{"intro to rust"};
+        QTest::newRow("capitals in a name") << "advanced go" << QStringList{"advanced go"};
+        QTest::newRow("description") << "borrowing" << QStringList{"intro to rust"};
+        QTest::newRow("markup only") << "<table" << QStringList{"advanced go"};
+        QTest::newRow("tag name") << "td>" << QStringList{"advanced go"};
+        QTest::newRow("two courses") << "o" << all;
+        QTest::newRow("none") << "haskell" << QStringList{};
+    }
+
+    // Plain substring search on the lower-cased name and description, markup included.
+    void search() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        List()->Search(query);
+        QStringList visible;
+        for (WCourse *row : Rows())
+            if (row->isVisibleTo(List()->Content()))
+                visible << row->NameKey();
+        QCOMPARE(visible, shown);
+    }
+
+    // Typed in the search field, the query is lower-cased; going home closes the search and
+    // shows every row again.
+    void searchFieldAndHome() {
+        List()->SetSearchDelay(0);
+        List()->SearchButton()->click();
+        QVERIFY(List()->SearchBar()->isVisible());
+        QTest::keyClicks(List()->Edit(), "BORROW");
+        QTRY_VERIFY(List()->Scroll()->isVisible());
+        QTRY_COMPARE(Row("advanced go")->isVisibleTo(List()->Content()), false);
+        QVERIFY(Row("intro to rust")->isVisibleTo(List()->Content()));
+        m_win->Side()->Home();
+        QVERIFY(!List()->SearchBar()->isVisibleTo(List()));
+        QVERIFY(List()->Edit()->text().isEmpty());
+        QCOMPARE(Rows().size(), 3);
+        for (WCourse *row : Rows())
+            QVERIFY(row->isVisibleTo(List()->Content()));
+    }
+
+    // A left click asks the window to open the course; a disabled list ignores every click.
+    void clicks() {
+        WCourse *row = Row("intro to rust");
+        QVERIFY(Release(row, Qt::LeftButton));
+        QCOMPARE(m_win->opened, QList<QByteArray>{QByteArray("\x01/\x0a")});
+        QVERIFY(!Release(row, Qt::MiddleButton));
+        List()->setEnabled(false);
+        QVERIFY(!Release(row, Qt::LeftButton));
+        QVERIFY(!Release(row, Qt::RightButton)); // no menu: it would block here
+        QCOMPARE(m_win->opened.size(), 1);
+    }
+
+    // A right click runs the menu at the pointer.
+    void rightClickOpensMenu() {
+        QMenu *shown = nullptr;
+        QTimer::singleShot(0, [&shown] {
+            shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (shown)
+                shown->close();
+        });
+        QVERIFY(Release(Row("intro to rust"), Qt::RightButton));
+        QVERIFY(shown);
+        QCOMPARE(shown->actions().size(), 6);
+    }
+
+    // Six entries in order; the provider's pages for the course.
+    void menuEntries() {
+        Store::StorePage("\x01", "rust-and-go");
+        QMenu *menu = Menu(Row("advanced go"));
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts,
+                 QStringList({"Package Support Page", "Download Page", "Show Storage Location",
+                              "Change Storage Location", "Delete Files", "Delete Course"}));
+        Entry(menu, "Package Support Page")->trigger();
+        Entry(menu, "Download Page")->trigger();
+        QCOMPARE(m_catcher.urls, QList<QUrl>({QUrl("https://site.test/en/01/0b"),
+                                              QUrl("https://site.test/en/01/rust-and-go/#0b")}));
+        // A package whose page element is unknown has no download page to offer.
+        QMenu *other = Menu(Row("fresh course"));
+        QVERIFY(!Entry(other, "Download Page")->isEnabled());
+        QVERIFY(Entry(other, "Package Support Page")->isEnabled());
+    }
+
+    // The desktop opens the folder; when it cannot, the path is shown with a copy button.
+    void showStorage() {
+        UrlCatcher files;
+        QDesktopServices::setUrlHandler("file", &files, "Open");
+        Entry(Menu(Row("intro to rust")), "Show Storage Location")->trigger();
+        QCOMPARE(files.urls, QList<QUrl>{QUrl::fromLocalFile(Folder("Intro to Rust"))});
+        QVERIFY(!OpenDialog());
+        QDesktopServices::unsetUrlHandler("file");
+
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(m_folders->path())))
+            QSKIP("this desktop opens folders; the refusal cannot be shown");
+        Entry(Menu(Row("intro to rust")), "Show Storage Location")->trigger();
+        WDialog *dialog = OpenDialog();
+        QVERIFY(dialog);
+        QVERIFY(DialogText(dialog).contains(Folder("Intro to Rust")));
+        Press(dialog, "Copy");
+        QCOMPARE(QApplication::clipboard()->text(), Folder("Intro to Rust"));
+    }
+
+    // A chosen folder is stored and used from then on; cancelling changes nothing.
+    void changeStorage() {
+        WCourse *row = Row("intro to rust");
+        QString asked;
+        WCourse::chooseFolder = [&asked](QWidget *, QString const &title, QString const &start) {
+            asked = title + '|' + start;
+            return QString();
+        };
+        Entry(Menu(row), "Change Storage Location")->trigger();
+        QCOMPARE(asked, "Choose New Location|" + Folder("Intro to Rust"));
+        QCOMPARE(row->Path(), Folder("Intro to Rust"));
+        QSqlQuery q("SELECT path FROM courses WHERE cid = x'0a' AND lid = x'01'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), Folder("Intro to Rust"));
+
+        WCourse::chooseFolder = [this](QWidget *, QString const &, QString const &) {
+            return Folder("moved");
+        };
+        Entry(Menu(row), "Change Storage Location")->trigger();
+        QCOMPARE(row->Path(), Folder("moved"));
+        QSqlQuery again("SELECT path FROM courses WHERE cid = x'0a' AND lid = x'01'");
+        QVERIFY(again.next());
+        QCOMPARE(again.value(0).toString(), Folder("moved"));
+        QVERIFY(QFile::exists(Folder("Intro to Rust") + "/5f01.lumo")); // files are not moved
+    }
+
+    // "Delete Files" asks with the lower-cased name, removes the folder and keeps the course;
+    // "Cancel" keeps both.
+    void deleteFilesKeepsTheRow() {
+        Entry(Menu(Row("advanced go")), "Delete Files")->trigger();
+        WDialog *dialog = OpenDialog();
+        QVERIFY(dialog);
+        QVERIFY(DialogText(dialog).contains("Are you sure you want to delete advanced go files?"));
+        Press(dialog, "Cancel");
+        QVERIFY(QFile::exists(Folder("Advanced GO") + "/5f01.lumo"));
+
+        Entry(Menu(Row("advanced go")), "Delete Files")->trigger();
+        Press(OpenDialog(), "Delete Files");
+        QVERIFY(!QFileInfo::exists(Folder("Advanced GO")));
+        QTest::qWait(20);
+        QVERIFY(Row("advanced go"));
+        m_win->Side()->Home();
+        QCOMPARE(Names(), QStringList({"advanced go", "intro to rust", "fresh course"}));
+    }
+
+    // A course stored without a usable folder never deletes the program's working folder.
+    void deleteFilesWithoutFolder() {
+        Exec("UPDATE courses SET path = '' WHERE lid = x'02'");
+        m_win->Side()->Home();
+        QString const previous = QDir::currentPath();
+        QDir::setCurrent(Folder("Fresh Course"));
+        QFile marker(QDir::current().filePath("keep-me"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        Entry(Menu(Row("fresh course")), "Delete Files")->trigger();
+        Press(OpenDialog(), "Delete Files");
+        QDir::setCurrent(previous);
+        QVERIFY(marker.exists());
+        QVERIFY(QFile::exists(Folder("Fresh Course") + "/5f01.lumo"));
+    }
+
+    // "Delete Course" removes the row from the library and the list, leaving the files.
+    void deleteCourseKeepsTheFiles() {
+        Entry(Menu(Row("intro to rust")), "Delete Course")->trigger();
+        WDialog *dialog = OpenDialog();
+        QVERIFY(dialog);
+        QVERIFY(DialogText(dialog).contains("Deleting the course will not delete its files. Are "
+                                            "you sure you want to delete intro to rust?"));
+        Press(dialog, "Cancel");
+        QTest::qWait(20);
+        QCOMPARE(Rows().size(), 3);
+
+        Entry(Menu(Row("intro to rust")), "Delete Course")->trigger();
+        Press(OpenDialog(), "Delete Course");
+        QTRY_COMPARE(Names(), QStringList({"advanced go", "fresh course"}));
+        QSqlQuery q("SELECT COUNT(*) FROM courses");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QVERIFY(QFile::exists(Folder("Intro to Rust") + "/5f01.lumo"));
+    }
+
+    // An empty library shows the pane with a notice on how courses are added.
+    void emptyLibrary() {
+        QVERIFY(!List()->EmptyNotice());
+        Exec("DELETE FROM courses");
+        m_win->Side()->Home();
+        QVERIFY(List()->isVisible());
+        QVERIFY(Rows().isEmpty());
+        QLabel *notice = List()->EmptyNotice();
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->text().contains("korvane-import"));
+        QVERIFY(List()->SettingsButton()->isVisible());
+    }
+
+    // A failed query opens the database-error dialog and shows no list.
+    void failedQuery() {
+        Exec("ALTER TABLE courses RENAME TO courses_away");
+        m_win->Side()->Home();
+        Exec("ALTER TABLE courses_away RENAME TO courses");
+        QVERIFY(!List()->isVisible());
+        WDialog *dialog = OpenDialog();
+        QVERIFY(dialog);
+        QVERIFY(DialogText(dialog).contains("while accessing the database"));
+        QVERIFY(dialog->findChildren<QPushButton *>().size() == 1);
+    }
+};
+
+KORVANE_TEST_MAIN(tst_SCourses)
+#include "tst_SCourses.moc"

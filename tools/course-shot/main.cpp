@@ -1,0 +1,116 @@
+// Photographs the main window as the learner sees it, with the course list of the library in
+// the data folder or with an opened sample course, and saves it as a PNG (see README.md).
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/Configs.h"
+#include "app/Startup.h"
+#include "app/Store.h"
+#include "app/WSide.h"
+#include "app/Win.h"
+#include "library/SCourse.h"
+#include "library/SCourses.h"
+#include "library/WContent.h"
+#include "library/WSegment.h"
+
+namespace {
+
+constexpr int kSettleMs = 1500; // the first paint and the fonts
+
+QJsonObject Item(QString const &type, QString const &id, QString const &name, int time,
+                 QString const &desc = QString()) {
+    QJsonObject item{{"type", type}, {"_id", id}, {"name", name}, {"stat", 1}, {"desc", desc}};
+    if (type == "vid" || type == "aud") {
+        item["time"] = time * 1000;
+        item["size"] = QJsonArray{1000, 0};
+        item["cdn"] = QJsonArray{1, 0};
+    } else if (type == "exm") {
+        item["exam"] = QJsonObject{{"time", time}, {"mark", 60}, {"preq", 1}};
+    } else {
+        item["time"] = time;
+    }
+    return item;
+}
+
+// A sample course: two segments, a long item name, every row type, one locked row.
+void OpenSample(Win *win, QDir const &folder) {
+    QJsonObject const info{{"name", "A Complete and Practical Introduction to Persian "
+                                    "Calligraphy for Absolute Beginners"},
+                           {"_id", "c1"}};
+    QJsonArray const data{
+        QJsonObject{{"type", "seg"},
+                    {"name", "Getting Started"},
+                    {"stat", 1},
+                    {"desc", "<p>Tools, posture and the first strokes.</p>"}},
+        Item("vid", "5f0000000000000000000001", "Welcome", 330,
+             "<p>What the course covers and how to practise.</p>"),
+        Item("vid", "5f0000000000000000000002",
+             "Choosing, Cutting and Holding the Reed Pen, with a Close Look at the Nib Angle "
+             "for Nastaliq and Naskh",
+             3723),
+        Item("txt", "5f0000000000000000000003", "Reading List", 15),
+        Item("exm", "5f0000000000000000000004", "First Check", 20),
+        QJsonObject{{"type", "seg"}, {"name", "Letters"}, {"stat", 1}},
+        Item("aud", "5f0000000000000000000005", "Letter Names, Spoken", 45),
+        Item("vid", "5f0000000000000000000006", "Alef, Be and Their Sisters", 930),
+    };
+    QJsonObject const learner{{"limit", QJsonObject{{"c1", QJsonArray{QJsonArray{1, 7}}}}}};
+    auto *pane = new SCourse;
+    win->Side()->Add(pane);
+    win->Side()->Courses()->hide();
+    pane->Course(folder, info, data, learner);
+    // The first segment open, its second row current, as while it plays.
+    auto rows = pane->Content()->findChildren<WContent *>();
+    if (rows.size() > 1)
+        rows[1]->Mark(true);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+    QStringList const args = app.arguments();
+    if (args.size() < 3 || (args.size() == 4 && args[3] != "--course")) {
+        std::fprintf(stderr, "usage: course-shot OUTPUT.png LANGUAGE [--course]\n");
+        return 2;
+    }
+    Startup::RegisterFonts();
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    Startup::SetIdentity();
+    Startup::SetPalette();
+    app.setStyleSheet(Startup::StyleSheet());
+    if (!Store::Open()) {
+        std::fprintf(stderr, "the library database does not open\n");
+        return 1;
+    }
+    Store::Prepare();
+    CONFS = Configs::Load();
+    CONFS->plang = args[2];
+    domain = Startup::Domain(CONFS->plang);
+    QTranslator translator;
+    Startup::LoadCatalogue(&translator, CONFS->plang);
+    QCoreApplication::installTranslator(&translator);
+    CONFS->ltr = Startup::IsLeftToRight();
+
+    QTemporaryDir folder;
+    Win window;
+    if (args.size() == 4)
+        OpenSample(&window, QDir(folder.path()));
+    int result = 1;
+    QTimer::singleShot(kSettleMs, [&] {
+        result = window.grab().save(args[1]) ? 0 : 1;
+        QCoreApplication::exit(0);
+    });
+    app.exec();
+    return result;
+}
