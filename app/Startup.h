@@ -19,6 +19,8 @@ public:
     // Also names the per-user data folder, so every program that opens the library uses it.
     static constexpr char kAppName[] = "Korvane";
 
+    // Build number sent in service requests and compared with the service's version answer.
+    static constexpr int kBuildNumber = 33; // last component of the version
     static QString ServiceApi();
     static QString Domain(const QString &language);
 

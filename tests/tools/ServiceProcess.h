@@ -12,7 +12,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPair>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -135,6 +138,22 @@ public:
             if (e.value("path").toString() == path)
                 found << e;
         return found;
+    }
+
+    // The records the service stored, in arrival order, as (kind, body).
+    QList<QPair<int, QByteArray>> Uploads() const {
+        QList<QPair<int, QByteArray>> rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "service-uploads");
+            db.setDatabaseName(m_dir.path() + "/uploads.db");
+            if (db.open()) {
+                QSqlQuery q("SELECT kind, body FROM uploads ORDER BY id", db);
+                while (q.next())
+                    rows << qMakePair(q.value(0).toInt(), q.value(1).toByteArray());
+            }
+        }
+        QSqlDatabase::removeDatabase("service-uploads");
+        return rows;
     }
 
     // Sends one request and waits for its end (at most timeoutMs).
