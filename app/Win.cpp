@@ -15,6 +15,7 @@
 #include "app/Startup.h"
 #include "app/WDialog.h"
 #include "app/WSide.h"
+#include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "playback/Decoder.h"
 #include "playback/MImage.h"
@@ -121,6 +122,8 @@ void Win::MakeMetrics() {
 void Win::BuildSidebar() {
     m_side = new WSide(this);
     m_side->Add(new SCourses(this));
+    m_course = new SCourse;
+    m_side->Add(m_course);
     m_side->Home();
 }
 
@@ -361,34 +364,6 @@ void Win::Error(int code, int sub, QString const &text) {
     ShowSidebar();
     m_main->HideAll();
     ShowError(code, sub, text);
-}
-
-void Win::Stop(bool keepScreen, bool quitting) {
-    if (m_decoder) {
-        m_main->Controls(true);
-        if (!m_decoder->Stopped() && m_decoder->player()->Running())
-            m_decoder->player()->SetPlaying(false);
-        SetPlaying(false);
-    }
-    if (!keepScreen) {
-        m_main->HideAll();
-        m_main->Image()->Show(m_main->DefaultImage());
-    }
-    if (!m_media)
-        return;
-    // The resume position is stored here once the course rows exist.
-    CloseSpan();
-    m_spanStart = 0;
-    m_lastPosition = 0;
-    m_main->Foot()->Playing(0);
-    if (!m_spans.isEmpty()) {
-        Upload(-1, ViewRecord(m_item.id, m_spans), quitting);
-        m_spans.clear();
-    }
-    m_decoder->Stop();
-    if (quitting)
-        m_decoder->Shutdown();
-    m_media = nullptr;
 }
 
 bool Win::ExamActive() {
