@@ -18,6 +18,7 @@
 #include "app/Store.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "errors/MError.h"
 #include "player/WMain.h"
 
 namespace {
@@ -94,12 +95,16 @@ class tst_WinService : public QObject {
     }
 
     // The version error shown, read from the window's error display: its code, or 0.
+    // The code whose catalogue message the error overlay shows; 0 while it is hidden.
     int ShownCode() const {
-        auto *shown = m_win->Main()->findChild<QLabel *>(QStringLiteral("failure"));
-        if (!shown || !shown->isVisible())
+        MError *overlay = m_win->ErrorScreen();
+        if (!overlay || !overlay->isVisible())
             return 0;
-        QStringList const words = shown->text().split(QLatin1Char(' '));
-        return words.size() > 1 ? words[1].toInt() : -1;
+        for (MError::Entry const &entry : MError::Catalogue())
+            if (entry.match == MError::Match::Code && entry.key &&
+                overlay->Message()->text() == QCoreApplication::translate("MError", entry.key))
+                return entry.code;
+        return -1;
     }
 
 private slots:
