@@ -124,6 +124,7 @@ void Win::BuildSidebar() {
     m_side->Add(new SCourses(this));
     m_course = new SCourse;
     m_side->Add(m_course);
+    connect(m_course->Back(), &QPushButton::clicked, this, &Win::Back);
     m_side->Home();
 }
 

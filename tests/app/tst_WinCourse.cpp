@@ -30,6 +30,7 @@
 #include "library/WExam.h"
 #include "library/WMedia.h"
 #include "library/WText.h"
+#include "player/BButton.h"
 #include "playback/Decoder.h"
 #include "playback/MImage.h"
 #include "player/WMain.h"
@@ -204,7 +205,7 @@ private slots:
         QCOMPARE(m_win->CourseName(), QStringLiteral("Course A"));
         QCOMPARE(m_win->Cid(), kCidA);
 
-        m_win->Back();
+        m_win->CoursePane()->Back()->click();
         QVERIFY(!m_win->CourseOpen());
         QVERIFY(m_win->Side()->Courses()->isVisible());
         Open(kCidB);
