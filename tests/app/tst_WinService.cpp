@@ -4,6 +4,7 @@
 // as the service stored them, the queue kept offline and on error statuses and replayed at the
 // next start, no double delivery, the version answers, the exam check, pictures, TLS trust,
 // and a window killed right after it queued a record.
+#include <QDesktopServices>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <QSslConfiguration>
 
 #include "tools/ServiceProcess.h"
+#include "BuildSettings.h"
 #include "app/Configs.h"
 #include "app/Service.h"
 #include "app/Startup.h"
@@ -106,6 +108,11 @@ class tst_WinService : public QObject {
                 return entry.code;
         return -1;
     }
+
+    QList<QUrl> m_opened; // addresses handed to the system browser
+
+public slots:
+    void Browse(QUrl const &url) { m_opened << url; }
 
 private slots:
     void initTestCase() {
@@ -399,6 +406,18 @@ private slots:
         QCOMPARE(fetched, ok);
         QCOMPARE(body, ok ? QByteArray("\x89PNG picture") : QByteArray());
         QVERIFY(m_svc->LogFor("/player/").size() <= 1); // only the window's own version check
+    }
+
+    // The package support page names the open course in lower-case hex.
+    void supportPage() {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Browse");
+        Open(Api());
+        m_win->Support();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://%1/%2/%3")
+                                                .arg(BuildSettings::kProductWebHost,
+                                                     "0a0b0c0d0e0f101112131415",
+                                                     "a0a1a2a3a4a5a6a7a8a9aaab"))});
     }
 
     void urls() {
