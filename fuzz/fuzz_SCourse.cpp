@@ -1,9 +1,12 @@
 // Feeds arbitrary course documents to the course pane: the input holds the info document, the
 // data document, the learner document and a query, separated by NUL bytes. Documents that do
 // not parse, or parse to the wrong kind, go in empty, as the course opening passes them. The
-// tree is built, searched with the query and with the empty query, and its rows are read.
+// tree is built and searched with the query; its rows are read, its segments opened, a row
+// marked, and the empty query applied.
 #include <cstddef>
 #include <cstdint>
+
+#include <sanitizer/lsan_interface.h>
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include "library/SCourse.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
+#include "library/WSegment.h"
 #include "library/WText.h"
 
 namespace {
@@ -24,9 +28,16 @@ QByteArray Part(QList<QByteArray> const &parts, int i) {
 }
 } // namespace
 
+// Font configuration keeps caches for the life of the process.
+extern "C" char const *__lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: the fuzzer exits from inside its loop, and the application's clean-up
+    // at exit would run after the objects it refers to.
+    new QApplication(*argc, *argv);
     Icon::Fill();
     g_pane = new SCourse;
     return 0;
@@ -35,9 +46,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QList<QByteArray> const parts =
         QByteArray::fromRawData(reinterpret_cast<char const *>(data), int(size)).split('\0');
-    QJsonObject const info = QJsonDocument::fromJson(Part(parts, 0)).object();
-    QJsonArray const items = QJsonDocument::fromJson(Part(parts, 1)).array();
-    QJsonObject const learner = QJsonDocument::fromJson(Part(parts, 2)).object();
+    QJsonObject info;
+    QJsonArray items;
+    QJsonObject learner;
+    {
+        // Qt 5.15's JSON parser leaks the earlier value of a repeated key when that value is
+        // an array or an object; that is the library's, not the course model's.
+        __lsan::ScopedDisabler parserLeaks;
+        info = QJsonDocument::fromJson(Part(parts, 0)).object();
+        items = QJsonDocument::fromJson(Part(parts, 1)).array();
+        learner = QJsonDocument::fromJson(Part(parts, 2)).object();
+    }
     QString const query = QString::fromUtf8(Part(parts, 3)).toLower();
 
     g_pane->Course(QDir(QStringLiteral("/nonexistent-course")), info, items, learner);
@@ -53,6 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             sum += unsigned(exam->QuestionCount() + exam->Passed());
         if (row->Prerequisite() && !row->Prerequisite()->IsPrerequisite())
             __builtin_trap(); // only prerequisite exams gate rows
+    }
+    // Open every segment, which makes the rows' labels, and mark the first row as current.
+    for (WSegment *segment : g_pane->Content()->findChildren<WSegment *>())
+        segment->SetExpanded(true);
+    if (WContent *first = g_pane->Content()->findChild<WContent *>()) {
+        first->Mark(true);
+        first->Mark(false);
     }
     g_pane->Search(QString());
     // The old tree goes now, as the next turn of the event loop would take it.

@@ -86,6 +86,8 @@ void WContent::Populate() {
         WPane::DirMark() + WPane::Elide(QString::number(m_number) + QStringLiteral(". ") + m_name));
     m_nameLabel->setObjectName(QStringLiteral("name"));
     m_nameLabel->setToolTip(m_name);
+    // A long name gives way to the duration and the type icon; the tooltip has all of it.
+    m_nameLabel->setMinimumWidth(1);
     row->addWidget(m_nameLabel);
     row->addStretch();
     if (m_shown != 0) {
@@ -145,7 +147,7 @@ void WContent::Mark(bool current) {
 QLabel *WContent::DescLabel() {
     if (!m_descLabel && !m_desc.isEmpty()) {
         if (HasText(m_desc)) {
-            m_descLabel = WSearch::DescLabel(m_desc, WPane::DirMark(), QMargins(0, 5, 0, 0));
+            m_descLabel = WSearch::MakeDesc(m_desc, WPane::DirMark(), QMargins(0, 5, 0, 0));
             m_descLabel->hide();
             layout()->addWidget(m_descLabel);
         }

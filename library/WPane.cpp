@@ -41,6 +41,8 @@ WPane::WPane(QWidget *parent) : QWidget(parent) {
     m_titleLayout->addSpacing(kTitleGapPx);
     m_title = new QLabel;
     m_title->setContentsMargins(0, 0, 0, 0);
+    // Long titles give way in a narrow sidebar instead of pushing the header buttons out of it.
+    m_title->setMinimumWidth(1);
     m_titleLayout->addWidget(m_title);
     m_titleLayout->addStretch();
     m_head->addWidget(m_titleRow);

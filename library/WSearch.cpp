@@ -15,7 +15,7 @@ bool WSearch::HasText(QString const &html) {
     return !QTextDocumentFragment::fromHtml(html).toPlainText().remove(spaces).isEmpty();
 }
 
-QLabel *WSearch::DescLabel(QString const &html, QString const &lead, QMargins const &margins) {
+QLabel *WSearch::MakeDesc(QString const &html, QString const &lead, QMargins const &margins) {
     auto *label = new QLabel;
     label->setTextFormat(Qt::RichText);
     label->setText(QStringLiteral("<style>a {color: ") + kLinkColour +

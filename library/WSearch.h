@@ -19,5 +19,5 @@ public:
     static bool HasText(QString const &html);
     // The rich-text description label, object name "desc": word wrap, links open in the
     // browser. lead goes in front of the description inside its block (a direction mark).
-    static QLabel *DescLabel(QString const &html, QString const &lead, QMargins const &margins);
+    static QLabel *MakeDesc(QString const &html, QString const &lead, QMargins const &margins);
 };

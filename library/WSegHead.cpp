@@ -18,6 +18,8 @@ WSegHead::WSegHead(WSegment *segment, QString const &name) : m_segment(segment) 
     m_name = new QLabel(WPane::Elide(name));
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setToolTip(name);
+    m_name->setMinimumWidth(1); // a long name gives way to the arrow
+
     layout->addWidget(m_name);
     layout->addStretch();
     m_arrow = new QLabel;

@@ -18,7 +18,7 @@ WSegment::WSegment(QString const &name, QString const &desc, QWidget *parent)
     m_bodyLayout->setContentsMargins(0, 7, 0, 7);
     m_bodyLayout->setSpacing(0);
     if (HasText(desc)) {
-        m_descLabel = WSearch::DescLabel(desc, QString(), QMargins(15, 0, 15, 7));
+        m_descLabel = WSearch::MakeDesc(desc, QString(), QMargins(15, 0, 15, 7));
         m_bodyLayout->addWidget(m_descLabel);
     }
     layout->addWidget(m_body);

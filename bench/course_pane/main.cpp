@@ -2,6 +2,8 @@
 // with a description) into the course pane with the application's style sheet and font, then
 // searches it. Each step is timed until the pane has been laid out and painted.
 // Usage: bench_course_pane [runs]   (runs on the offscreen platform unless QT_QPA_PLATFORM says)
+// BENCH_DETAIL=1 prints each opening's build and show times; BENCH_NOSTYLE=1 leaves the
+// application style sheet out. Processor time is the measure: wall time follows the machine's load.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -155,6 +155,29 @@ private slots:
         QCOMPARE(row->layout()->contentsMargins(), QMargins(15, 6, 15, 6));
     }
 
+    // A long title or item name gives way in the 350-pixel sidebar: the duration, the type icon
+    // and the search button stay inside it.
+    void longNames() {
+        QFontMetrics *saved = Win::fmetrics;
+        Win::fmetrics = new QFontMetrics(QFont(QStringLiteral("lmfont"), 10));
+        QString const name = QStringLiteral("A very long lesson name ").repeated(6);
+        m_pane->Course(
+            QDir(m_dir->path()), QJsonObject{{"_id", "c"}, {"name", name}},
+            QJsonArray{QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", name}, {"time", 3}}},
+            QJsonObject());
+        m_pane->setFixedWidth(350);
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+        WContent *row = Rows().value(0);
+        QLabel *time = row->TimeLabel();
+        QVERIFY(time->isVisible());
+        QVERIFY(row->width() <= 350);
+        QVERIFY(time->mapTo(m_pane.get(), QPoint(time->width(), 0)).x() <= 350);
+        QVERIFY(m_pane->SearchButton()->mapTo(m_pane.get(), QPoint(30, 0)).x() <= 350);
+        QCOMPARE(row->NameLabel()->toolTip(), name);
+        delete Win::fmetrics;
+        Win::fmetrics = saved;
+    }
+
     // Rows outside the learner's ranges are drawn at half opacity.
     void dimmed() {
         m_pane->Course(QDir(m_dir->path()), QJsonObject{{"_id", "c"}},
