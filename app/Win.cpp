@@ -15,6 +15,7 @@
 #include "app/Startup.h"
 #include "app/WDialog.h"
 #include "app/WSide.h"
+#include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "downloads/SDownloads.h"
 #include "playback/Decoder.h"
@@ -125,6 +126,9 @@ void Win::MakeMetrics() {
 void Win::BuildSidebar() {
     m_side = new WSide(this);
     m_side->Add(new SCourses(this));
+    m_course = new SCourse;
+    m_side->Add(m_course);
+    connect(m_course->Back(), &QPushButton::clicked, this, &Win::Back);
     m_side->Home();
 }
 
@@ -303,8 +307,7 @@ void Win::StartMedia(WMedia *media, MediaItem const &item, NowPlaying const &inf
     m_item = item;
     m_info = info;
     // The playback downloader fetches this item itself: the download list lets go of its file.
-    if (SDownloads *downloads = m_side->Downloads())
-        downloads->Pause(true, item.id);
+    PauseDownloads(true, item.id);
     m_decoder->Start(media, item, PlaybackSettings::From(*CONFS));
 }
 
@@ -372,36 +375,6 @@ void Win::Error(int code, int sub, QString const &text) {
     ShowSidebar();
     m_main->HideAll();
     ShowError(code, sub, text);
-}
-
-void Win::Stop(bool keepScreen, bool quitting) {
-    if (m_decoder) {
-        m_main->Controls(true);
-        if (!m_decoder->Stopped() && m_decoder->player()->Running())
-            m_decoder->player()->SetPlaying(false);
-        SetPlaying(false);
-    }
-    if (!keepScreen) {
-        m_main->HideAll();
-        m_main->Image()->Show(m_main->DefaultImage());
-    }
-    if (!m_media)
-        return;
-    // The resume position is stored here once the course rows exist.
-    CloseSpan();
-    m_spanStart = 0;
-    m_lastPosition = 0;
-    m_main->Foot()->Playing(0);
-    if (!m_spans.isEmpty()) {
-        Upload(-1, ViewRecord(m_item.id, m_spans), quitting);
-        m_spans.clear();
-    }
-    m_decoder->Stop();
-    if (quitting)
-        m_decoder->Shutdown();
-    if (SDownloads *downloads = m_side->Downloads())
-        downloads->Pause(false, QByteArray());
-    m_media = nullptr;
 }
 
 bool Win::ExamActive() {

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QSet>
@@ -24,7 +26,9 @@ class QFontMetrics;
 class QGridLayout;
 class QSizeGrip;
 class QSqlError;
+class SCourse;
 class WContent;
+class WExam;
 class WMain;
 class WMedia;
 class WSide;
@@ -48,8 +52,22 @@ public:
     explicit Win(QString const &api);
     ~Win() override;
 
-    // Opens a course of the library into the course pane. Virtual for tests.
+    // The code of an opening that found no course row; the catalogue has no row for it, so the
+    // overlay shows the message it comes with.
+    static constexpr int kNoCourseCode = 6;
+
+    // Opens a course of the library into the course pane; nothing while a course is open.
+    // Virtual for tests.
     virtual void Course(QByteArray const &lid, QByteArray const &cid);
+    // Ends a failed opening: the error (unless code is 0) and the window back to the learner.
+    void CourseLoad(int code, int sub, QString const &text);
+    // Goes back from the open course to the course list, stopping what runs.
+    void Back();
+    // Makes sure a picture of the open course is in its "data" folder, then calls done exactly
+    // once, also when the download fails or the name is refused (one that would leave "data").
+    void Image(QString const &name, std::function<void()> const &done);
+    // Fetches every picture named in a course data document.
+    void Images(QJsonArray const &items);
     // Reports a failed query in the message dialog, whose one way out resets the database;
     // false when there was no error.
     bool DbError(QSqlError const &error);
@@ -64,13 +82,21 @@ public:
     // The view record of an item: its 12-byte id, then each span as two big-endian int16.
     static QByteArray ViewRecord(QByteArray const &id, QList<VView> const &spans);
 
-    // Opens a content row of the open course (a click on the row).
+    // Opens a content row of the open course (a click on the row): a text in the text viewer,
+    // an exam on the exam screen, media on the decoder. A row out of the learner's access or
+    // behind an unpassed exam shows its error instead.
     virtual void Start(WContent *content);
     // Deletes both local files of a media item, stopping it first when it is the one playing.
     void Remove(WMedia *media);
 
     // Whether an exam is running; the window is not closed then.
     virtual bool ExamActive();
+    // Shows the exam screen for an exam row. Does nothing until the exam screen joins the
+    // player area.
+    virtual void ShowExam(WExam *exam);
+    // Pauses the download list's work on an item (pause, its id) while the decoder downloads
+    // it itself, or resumes it (false, empty id). Virtual for tests.
+    virtual void PauseDownloads(bool pause, QByteArray const &mid);
 
     // The open course's package and course identifiers, which upload records carry.
     void SetCourseIds(QByteArray const &lid, QByteArray const &cid);
@@ -100,6 +126,15 @@ public:
     bool IsOnTop() const { return m_onTop; }
     int LayoutState() const { return m_layoutState; }
     QList<VView> const &Spans() const { return m_spans; }
+    bool CourseOpen() const { return m_courseOpen; }
+    SCourse *CoursePane() const { return m_course; }
+    QDir const &CourseFolderDir() const { return m_courseFolder; }
+    QString const &CourseName() const { return m_courseName; }
+    WContent *StartedContent() const { return m_started; }
+    WMedia *CurrentMedia() const { return m_current; }
+    WExam *ExamTarget() const { return m_examTarget; }
+    MError *ErrorScreen() const { return m_error; }
+    MText *TextScreen() const { return m_text; }
     bool HoldsDisplayAwake() const { return m_awake; }
     // The package and the course of the open course.
     QByteArray const &Lid() const { return m_lid; }
@@ -147,9 +182,12 @@ private:
     // overlay's buttons connected, failures shown.
     void BuildScreens();
     void ConnectError();
-    void ShowError(int code, int sub, QString const &text);
-    // Opening work: the overlay's buttons whose targets come with opening a course and starting
-    // its rows. Each says what it is to do; until then they do nothing.
+    void ShowError(int code, int sub, QString const &text, bool course = false);
+    // The course picture is there: the screens take the course's pictures, the surface fits
+    // the settings.
+    void CoursePicture(QString const &name);
+    // The overlay's buttons: the current media again, its files anew, the exam target, the
+    // course's opening again.
     void RetryMedia();
     void RedownloadMedia();
     void GoToExam();
@@ -178,7 +216,11 @@ private:
     QByteArray m_lid;
     QByteArray m_cid;
     Decoder *m_decoder = nullptr;
-    WMedia *m_media = nullptr; // the item being played; null when none
+    WMedia *m_media = nullptr;   // the item being played; null when none
+    WMedia *m_current = nullptr; // the last media row started in the open course; stays after Stop
+    WContent *m_started = nullptr; // the row shown in a screen; null when none
+    WExam *m_examTarget = nullptr; // what "Go to Exam" starts
+    SCourse *m_course = nullptr;   // the course pane of the sidebar
     MediaItem m_item;
     NowPlaying m_info;
     QSizeGrip *m_grip = nullptr;

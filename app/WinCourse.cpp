@@ -1,22 +1,168 @@
-// The main window's side of the opened course: opening it, starting its rows, deleting their
-// files, and reporting database failures.
+// The main window's side of the opened course: opening it, fetching its pictures, starting and
+// stopping its rows, deleting their files, and reporting database failures.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSaveFile>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include "app/Configs.h"
 #include "app/WDialog.h"
+#include "app/WSide.h"
 #include "app/Win.h"
 #include "downloads/CourseFolder.h"
+#include "downloads/DownloadAddress.h"
+#include "downloads/SDownloads.h"
+#include "errors/MError.h"
+#include "library/MText.h"
+#include "library/SCourse.h"
+#include "library/SCourses.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
+#include "library/WText.h"
 #include "playback/Decoder.h"
+#include "playback/MImage.h"
+#include "playback/Player.h"
+#include "player/BButton.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
 
-// Opening a course comes with the course pane's controller; the list already hands the
-// identifiers over.
+namespace {
+constexpr int kLimitedCode = 584; // the row lies outside the learner's access
+constexpr int kExamCode = 5;      // the row's prerequisite exam is not passed
+QString const kData = QStringLiteral("data");
+
+QJsonObject Object(QByteArray const &json) {
+    return QJsonDocument::fromJson(json).object();
+}
+} // namespace
+
 void Win::Course(QByteArray const &lid, QByteArray const &cid) {
     if (m_courseOpen)
         return;
-    m_lid = lid;
-    m_cid = cid;
+    m_courseOpen = true;
+    setCursor(Qt::WaitCursor);
+    m_side->setEnabled(false);
+    m_main->Loading(0, QString());
+    QCoreApplication::processEvents();
+
+    SetCourseIds(lid, cid);
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT c.path, c.info, c.data, l.doc FROM courses c LEFT JOIN "
+                             "learners l ON l.lid = c.lid WHERE c.lid = ? AND c.cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    if (!q.exec()) {
+        // The dialog's "Reset APP" is the way out; the window stays busy behind it.
+        DbError(q.lastError());
+        return;
+    }
+    if (!q.next()) {
+        CourseLoad(kNoCourseCode, 0, tr("Course Missing."));
+        return;
+    }
+    m_courseFolder = QDir(q.value(0).toString());
+    m_courseFolder.mkpath(kData);
+    QJsonObject const info = Object(q.value(1).toByteArray());
+    QJsonArray const data = QJsonDocument::fromJson(q.value(2).toByteArray()).array();
+    QJsonObject const learner = Object(q.value(3).toByteArray());
+
+    m_decoder->SetCourseFolder(m_courseFolder);
+    m_decoder->SetDownloadBase(DownloadAddress::PlaybackBase(lid, cid));
+    m_courseName = info.value(QLatin1String("name")).toString();
+
+    // The rows of the previous course go with the tree; nothing may point at them.
+    m_current = nullptr;
+    m_started = nullptr;
+    m_examTarget = nullptr;
+    m_side->Courses()->setEnabled(false);
+    QCoreApplication::processEvents();
+    m_side->Courses()->hide();
+    m_course->Course(m_courseFolder, info, data, learner);
+    QCoreApplication::processEvents();
+    setCursor(Qt::ArrowCursor);
+    m_side->setEnabled(true);
+    QCoreApplication::processEvents();
+
+    QString const img = info.value(QLatin1String("img")).toString();
+    QPointer<Win> self(this);
+    Image(img, [self, img] {
+        if (self)
+            self->CoursePicture(img);
+    });
+    Images(data);
+
+    QSqlQuery last;
+    last.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
+    last.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    last.addBindValue(lid);
+    last.addBindValue(cid);
+    if (!last.exec())
+        DbError(last.lastError());
+}
+
+void Win::CoursePicture(QString const &name) {
+    m_main->Loading(1);
+    QDir const data(m_courseFolder.filePath(kData));
+    m_main->Image()->SetFolder(data);
+    m_main->SetDefaultImage(name);
+    m_main->Image()->Show(name);
+    m_main->BuildSurface(CONFS->vgpu, CONFS->vhwd, CONFS->vquality);
+}
+
+void Win::CourseLoad(int code, int sub, QString const &text) {
+    QCoreApplication::processEvents();
+    if (code != 0) {
+        m_main->HideAll();
+        ShowError(code, sub, text, true);
+        m_courseOpen = false;
+    }
+    setCursor(Qt::ArrowCursor);
+    m_side->setEnabled(true);
+    QCoreApplication::processEvents();
+}
+
+void Win::Back() {
+    Stop(true, false);
+    m_courseOpen = false;
+    m_current = nullptr;
+    m_side->Home();
+}
+
+void Win::Image(QString const &name, std::function<void()> const &done) {
+    QCoreApplication::processEvents();
+    // A refused name has no file to wait for: it is treated as a picture that is missing.
+    QString const path = CourseFolder(m_courseFolder.path()).PicturePath(name);
+    if (path.isEmpty() || QFileInfo::exists(path)) {
+        done();
+        return;
+    }
+    m_service.FetchPicture(name, [path, done](bool ok, QByteArray const &body) {
+        if (ok) {
+            // Written whole or not at all, so a failed write never leaves half a picture.
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(body);
+                file.commit();
+            }
+        }
+        done();
+    });
+}
+
+void Win::Images(QJsonArray const &items) {
+    for (QJsonValue const &value : items) {
+        QJsonObject const item = value.toObject();
+        if (item.value(QLatin1String("items")).isArray())
+            Images(item.value(QLatin1String("items")).toArray());
+        if (item.contains(QLatin1String("img")))
+            Image(item.value(QLatin1String("img")).toString(), [] {});
+        for (QJsonValue const &name : item.value(QLatin1String("imgs")).toArray())
+            Image(name.toString(), [] {});
+    }
 }
 
 bool Win::DbError(QSqlError const &error) {
@@ -30,21 +176,95 @@ bool Win::DbError(QSqlError const &error) {
     return true;
 }
 
-// Only media rows start so far, and only when the locks let them; text and exam rows wait for
-// their screens.
 void Win::Start(WContent *content) {
-    auto *media = qobject_cast<WMedia *>(content);
-    if (!media || media == m_media || !media->Enabled())
-        return;
-    if (WExam *exam = media->Prerequisite(); exam && !exam->Passed())
+    if (!content || content == m_started || m_decoder->PendingStarts() > 1 || ExamActive())
         return;
     Stop(false, false);
-    m_decoder->SetCourseFolder(media->Dir());
-    StartMedia(media, media->Item(), media->Info());
+    m_main->Loading(0, QString());
+    if (!content->Enabled()) {
+        m_main->HideAll();
+        ShowError(kLimitedCode, 0, QString());
+        return;
+    }
+    m_examTarget = content->Prerequisite();
+    if (m_examTarget && !m_examTarget->Passed()) {
+        m_main->HideAll();
+        ShowError(kExamCode, 0, QString());
+        return;
+    }
+    m_started = content;
+    content->Mark(true);
+    switch (content->Kind()) {
+    case WContent::Text:
+        m_main->HideAll();
+        m_main->Side()->show();
+        if (auto *text = qobject_cast<WText *>(content))
+            m_text->Show(text);
+        m_main->Controls(true);
+        break;
+    case WContent::Exam:
+        m_examTarget = qobject_cast<WExam *>(content);
+        m_main->HideAll();
+        m_main->Side()->show();
+        ShowExam(m_examTarget);
+        m_main->Controls(true);
+        break;
+    case WContent::Media:
+        if (auto *media = qobject_cast<WMedia *>(content)) {
+            m_current = media;
+            StartMedia(media, media->Item(), media->Info());
+        }
+        break;
+    }
+}
+
+void Win::Stop(bool keepScreen, bool quitting) {
+    if (m_decoder) {
+        m_main->Controls(true);
+        if (!m_decoder->Stopped() && m_decoder->player()->Running())
+            m_decoder->player()->SetPlaying(false);
+        SetPlaying(false);
+    }
+    if (!keepScreen) {
+        m_main->HideAll();
+        m_main->Image()->Show(m_main->DefaultImage());
+    }
+    if (m_started)
+        m_started->Mark(false);
+    if (m_media) {
+        QSqlQuery resume;
+        resume.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+        resume.addBindValue(m_item.id);
+        resume.addBindValue(m_lastPosition);
+        if (!resume.exec())
+            DbError(resume.lastError());
+        CloseSpan();
+        m_spanStart = 0;
+        m_lastPosition = 0;
+        m_main->Foot()->Playing(0);
+        if (!m_spans.isEmpty()) {
+            Upload(Service::kViewRecord, ViewRecord(m_item.id, m_spans), quitting);
+            m_spans.clear();
+        }
+        m_decoder->Stop();
+        if (quitting)
+            m_decoder->Shutdown();
+        m_media = nullptr;
+        PauseDownloads(false, QByteArray());
+    }
+    m_started = nullptr;
+    m_examTarget = nullptr;
 }
 
 void Win::Remove(WMedia *media) {
     if (media == m_media)
         Stop(false, false);
     CourseFolder(media->Dir().path()).RemoveMedia(media->Id());
+}
+
+void Win::ShowExam(WExam *) {}
+
+void Win::PauseDownloads(bool pause, QByteArray const &mid) {
+    if (SDownloads *downloads = m_side->Downloads())
+        downloads->Pause(pause, mid);
 }

@@ -5,6 +5,8 @@
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "errors/MError.h"
+#include "library/WExam.h"
+#include "library/WMedia.h"
 #include "library/MText.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
@@ -27,17 +29,29 @@ void Win::ConnectError() {
             [](QUrl const &page) { QDesktopServices::openUrl(page); });
 }
 
-void Win::ShowError(int code, int sub, QString const &text) {
-    m_error->Show(code, sub, text);
+void Win::ShowError(int code, int sub, QString const &text, bool course) {
+    m_error->Show(code, sub, text, course ? MError::Retrying::Course : MError::Retrying::Content);
     if (!m_error->isHidden())
         m_main->Logo()->hide();
 }
 
-// Opening work: Start of the current media row.
-void Win::RetryMedia() {}
-// Opening work: Remove of the current media row, then Start of it.
-void Win::RedownloadMedia() {}
-// Opening work: Start of the exam target.
-void Win::GoToExam() {}
-// Opening work: Course(m_lid, m_cid).
-void Win::RetryCourse() {}
+void Win::RetryMedia() {
+    Start(m_current);
+}
+
+// The files may be damaged: they go, and the item starts from the download.
+void Win::RedownloadMedia() {
+    WMedia *media = m_current;
+    if (!media)
+        return;
+    Remove(media);
+    Start(media);
+}
+
+void Win::GoToExam() {
+    Start(m_examTarget);
+}
+
+void Win::RetryCourse() {
+    Course(m_lid, m_cid);
+}

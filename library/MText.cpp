@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include "downloads/CourseFolder.h"
+#include "library/WText.h"
 
 namespace {
 constexpr qreal kPictureTopMargin = 5;
@@ -112,6 +113,10 @@ void MText::Show(QString const &name, QString const &body, QDir const &pictures)
     Paragraphs();
     show();
     resizeEvent(nullptr);
+}
+
+void MText::Show(WText const *text) {
+    Show(text->Name(), text->Body(), text->DataDir());
 }
 
 QList<MText::Picture> MText::Pictures() const {

@@ -8,6 +8,8 @@
 #include <QTextBrowser>
 #include <QTextImageFormat>
 
+class WText;
+
 class MText : public QTextBrowser {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     // pictures (the course's data folder). A text row is shown with its name, body and the data
     // folder of its course.
     void Show(QString const &name, QString const &body, QDir const &pictures);
+    void Show(WText const *text);
 
     // A line break right before a preformatted block or a picture is dropped: the block or the
     // picture's own paragraph already starts a line.

@@ -16,7 +16,10 @@ public:
     static QString Pictures(QString const &html, QDir const &dir);
 
     QString const &Body() const { return m_body; }
+    // The course's picture folder, which the body's pictures point into.
+    QDir const &DataDir() const { return m_data; }
 
 private:
     QString m_body;
+    QDir m_data;
 };

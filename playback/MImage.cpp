@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "downloads/CourseFolder.h"
+
 // Qt's own image blur (exported by QtWidgets, used by its blur effect).
 QT_BEGIN_NAMESPACE
 extern Q_WIDGETS_EXPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius,
@@ -17,7 +19,8 @@ constexpr qreal kBlurOpacity = 0.8;
 MImage::MImage(QWidget *parent) : QFrame(parent) {}
 
 void MImage::Show(QString const &name) {
-    if (name.isEmpty()) {
+    // Names come from course documents: only a file right inside the folder is read.
+    if (!CourseFolder::IsSafePictureName(name)) {
         hide();
         return;
     }

@@ -15,7 +15,8 @@ public:
     void SetFolder(QDir const &folder) { m_folder = folder; }
     QDir Folder() const { return m_folder; }
 
-    // Shows the picture name; an empty name or an unreadable file hides the screen.
+    // Shows the picture name, a file right inside the folder; an empty or unsafe name (one that
+    // would leave the folder) or an unreadable file hides the screen.
     void Show(QString const &name);
 
     // The centred square of the sharp picture in a widget of the given size.

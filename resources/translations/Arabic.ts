@@ -34,6 +34,10 @@
         <source>Exam Active.</source>
         <translation>لم ينتهِ الاختبار بعد.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>لم تعد هذه الدورة في المكتبة. عد إلى قائمة الدورات وأضفها مرة أخرى.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -38,6 +38,10 @@
         <source>Exam Active.</source>
         <translation>The exam is not over.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>This course is no longer in the library. Go back to the course list and add it again.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -38,6 +38,10 @@
         <source>Exam Active.</source>
         <translation>آزمون هنوز تمام نشده است.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>این دوره دیگر در کتابخانه نیست. به فهرست دوره‌ها برگردید و آن را دوباره اضافه کنید.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

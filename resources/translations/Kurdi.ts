@@ -38,6 +38,10 @@
         <source>Exam Active.</source>
         <translation>تاقیکردنەوەکە هێشتا تەواو نەبووە.</translation>
     </message>
+    <message>
+        <source>Course Missing.</source>
+        <translation>ئەم خولە چیتر لە کتێبخانەکەدا نییە. بگەڕێوە بۆ لیستی خولەکان و دووبارە زیادی بکە.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

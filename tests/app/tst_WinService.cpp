@@ -96,7 +96,7 @@ class tst_WinService : public QObject {
         return bodies;
     }
 
-    // The version error shown, read from the window's error display: its code, or 0.
+    // The code whose catalogue message the error overlay shows; 0 while it is hidden.
     int ShownCode() const {
         auto *shown = m_win->findChild<MError *>();
         return shown && shown->isVisible() ? shown->Code() : 0;

@@ -72,6 +72,9 @@ private slots:
         QTest::newRow("empty name") << QString();
         QTest::newRow("missing file") << "gone.png";
         QTest::newRow("not a picture") << "notes.png";
+        // Both name a readable picture, but by a way out of the folder.
+        QTest::newRow("parent folder") << "../" + QFileInfo(m_dir.path()).fileName() + "/cover.png";
+        QTest::newRow("absolute path") << m_dir.filePath(QStringLiteral("cover.png"));
     }
     void hidesWithoutPicture() {
         QFETCH(QString, name);

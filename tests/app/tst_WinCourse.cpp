@@ -1,0 +1,474 @@
+// ctest: labels threads
+// ctest: timeout 300
+// The main window with an opened course: opening and going back, a missing course row, the
+// course picture and the video surface, starting rows (refused, behind an exam, the started
+// one), stopping with the resume position and the view record, deleting files, and the course
+// pictures kept inside the course's "data" folder. Positions come through the decoder's
+// Playing signal, so no test waits for playback.
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include "common/TestSupport.h"
+#include "app/Configs.h"
+#include "app/Startup.h"
+#include "app/Store.h"
+#include "app/WDialog.h"
+#include "app/WSide.h"
+#include "app/Win.h"
+#include "downloads/CourseFolder.h"
+#include "errors/MError.h"
+#include "library/MText.h"
+#include "library/SCourse.h"
+#include "library/SCourses.h"
+#include "library/WExam.h"
+#include "library/WMedia.h"
+#include "library/WText.h"
+#include "player/BButton.h"
+#include "playback/Decoder.h"
+#include "playback/MImage.h"
+#include "player/WMain.h"
+
+namespace {
+
+QByteArray const kLid = QByteArray::fromHex("6b6f7276616e650000000001");
+QByteArray const kCidA = QByteArray::fromHex("c0ffee000000000000000001");
+QByteArray const kCidB = QByteArray::fromHex("c0ffee000000000000000002");
+QByteArray const kFirstId = QByteArray::fromHex("5f01ab00112233445566778a");
+QByteArray const kSecondId = QByteArray::fromHex("5f01ab00112233445566778b");
+
+QByteArray Json(QString json) {
+    return json.replace(QLatin1Char('\''), QLatin1Char('"')).toUtf8();
+}
+
+// Rows 1-5: a video, a text, an exam that gates what follows, a video behind it, and a video
+// outside the learner's access.
+QString const kData = QStringLiteral(
+    "[{'type': 'vid', 'stat': 1, '_id': '5f01ab00112233445566778a', 'name': 'First', 'time': "
+    "120, 'size': [100000, 0], 'cdn': [1]}, "
+    "{'type': 'txt', 'stat': 1, '_id': '01', 'name': 'Notes', 'text': '<p>Hello text</p>'}, "
+    "{'type': 'exm', 'stat': 1, '_id': 'aa', 'name': 'Quiz', 'exam': {'preq': 1, 'time': 5}}, "
+    "{'type': 'vid', 'stat': 1, '_id': '5f01ab00112233445566778b', 'name': 'Second', 'time': "
+    "60, 'size': [100000, 0], 'cdn': [1]}, "
+    "{'type': 'vid', 'stat': 1, '_id': '5f01ab00112233445566778c', 'name': 'Locked', 'time': "
+    "60, 'size': [100000, 0], 'cdn': [1]}]");
+
+// Stands in for the course service: every request gets the same body; picture requests are
+// counted (the window also asks for the version at start).
+class PictureServer : public QTcpServer {
+public:
+    int requests = 0;
+    QByteArray body = "picture";
+    PictureServer() {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    QByteArray const request = socket->readAll();
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    if (request.startsWith("GET") && request.contains("/img/"))
+                        ++requests;
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                        "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+};
+
+// The window with the exam screen and the download list's pause recorded.
+class TestWin : public Win {
+public:
+    explicit TestWin(quint16 port = 9)
+        : Win(QStringLiteral("http://127.0.0.1:%1/?p=2&v=33&u=6b6f7276616e650000000001")
+                  .arg(port)) {}
+    QList<WExam *> exams;
+    QStringList pauses; // "+<id hex>" paused, "-" resumed
+    void ShowExam(WExam *exam) override { exams << exam; }
+    void PauseDownloads(bool pause, QByteArray const &mid) override {
+        pauses << (pause ? "+" + mid.toHex() : QStringLiteral("-"));
+    }
+};
+
+} // namespace
+
+class tst_WinCourse : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestWin> m_win;
+    QTemporaryDir *m_folder = nullptr;
+
+    void AddCourse(QByteArray const &cid, QString const &name, QString const &img) {
+        QSqlQuery q;
+        q.prepare("REPLACE INTO courses (lid, cid, data, info, path) VALUES (?, ?, ?, ?, ?)");
+        q.addBindValue(kLid);
+        q.addBindValue(cid);
+        q.addBindValue(Json(kData));
+        q.addBindValue(QString::fromUtf8(Json("{'_id': 'c0ffee', 'name': '%1', 'img': '%2'}")
+                                             .replace("%1", name.toUtf8())
+                                             .replace("%2", img.toUtf8())));
+        q.addBindValue(m_folder->filePath(QString::fromLatin1(cid.toHex())));
+        QVERIFY(q.exec());
+    }
+
+    void Open(QByteArray const &cid = kCidA) {
+        m_win->Course(kLid, cid);
+        QVERIFY(m_win->CourseOpen());
+    }
+
+    WContent *Row(QString const &name) const {
+        for (WContent *row : m_win->CoursePane()->findChildren<WContent *>())
+            if (row->Name() == name)
+                return row;
+        return nullptr;
+    }
+    WMedia *MediaRow(QString const &name) const { return qobject_cast<WMedia *>(Row(name)); }
+
+    MError *Overlay() const { return m_win->ErrorScreen(); }
+
+    qint64 Resume(QByteArray const &id) const {
+        QSqlQuery q;
+        q.prepare("SELECT num FROM metas WHERE id = ? AND key = 0");
+        q.addBindValue(id);
+        return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    }
+
+    static QList<QByteArray> Uploads() {
+        QList<QByteArray> bodies;
+        QSqlQuery q(QStringLiteral("SELECT body FROM uploads ORDER BY id"));
+        while (q.next())
+            bodies << q.value(0).toByteArray();
+        return bodies;
+    }
+
+    // Plays a media row from 0 to seconds as the decoder's Playing signal reports it.
+    void Watch(int seconds) {
+        for (int s = 0; s <= seconds; ++s)
+            m_win->Playing(s, false);
+    }
+
+private slots:
+    void initTestCase() {
+        Startup::RegisterFonts();
+        QVERIFY(Store::Open());
+        Store::Prepare();
+        CONFS = Configs::Load();
+        CONFS->pcont = false; // a stored position would only move the start
+        QVERIFY(Store::StoreLearner(
+            kLid,
+            QJsonDocument::fromJson(Json("{'confs': 0, 'limit': {'c0ffee': [[1, 4]]}}")).object()));
+    }
+
+    void init() {
+        m_folder = new QTemporaryDir;
+        QSqlQuery(QStringLiteral("DELETE FROM courses")).exec();
+        QSqlQuery(QStringLiteral("DELETE FROM metas")).exec();
+        QSqlQuery(QStringLiteral("DELETE FROM uploads")).exec();
+        AddCourse(kCidA, QStringLiteral("Course A"), QString());
+        AddCourse(kCidB, QStringLiteral("Course B"), QString());
+        m_win = std::make_unique<TestWin>();
+        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+    }
+
+    void cleanup() {
+        m_win.reset();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<WDialog *>(w))
+                delete w;
+        delete m_folder;
+        m_folder = nullptr;
+    }
+
+    // A second opening waits until the learner went back to the list.
+    void openWhileOpen() {
+        Open(kCidA);
+        QCOMPARE(m_win->CourseName(), QStringLiteral("Course A"));
+        QVERIFY(m_win->CoursePane()->isVisible());
+        QVERIFY(m_win->Side()->Courses()->isHidden());
+        QVERIFY(m_win->Side()->isEnabled());
+        QCOMPARE(m_win->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(QDir(m_win->CourseFolderDir().filePath("data")).exists());
+        QSqlQuery last(QStringLiteral("SELECT last FROM courses WHERE last > 0"));
+        QVERIFY(last.next());
+
+        m_win->Course(kLid, kCidB);
+        QCOMPARE(m_win->CourseName(), QStringLiteral("Course A"));
+        QCOMPARE(m_win->Cid(), kCidA);
+
+        m_win->CoursePane()->Back()->click();
+        QVERIFY(!m_win->CourseOpen());
+        QVERIFY(m_win->Side()->Courses()->isVisible());
+        Open(kCidB);
+        QCOMPARE(m_win->CourseName(), QStringLiteral("Course B"));
+        QCOMPARE(m_win->Cid(), kCidB);
+    }
+
+    // No row for (lid, cid): the overlay says so and the window is the learner's again.
+    void missingCourse() {
+        m_win->Course(kLid, QByteArray::fromHex("0badc0de0000000000000000"));
+        QVERIFY(!m_win->CourseOpen());
+        QCOMPARE(m_win->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(m_win->Side()->isEnabled());
+        QVERIFY(Overlay()->isVisible());
+        QCOMPARE(Overlay()->Message()->text(), Win::tr("Course Missing."));
+        QCOMPARE(Overlay()->RetryTarget(), MError::Retrying::Course);
+        Open(kCidA); // the next opening works
+    }
+
+    void coursePicture_data() {
+        QTest::addColumn<QString>("img");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("on disk") << "cover.png" << true;
+    }
+    void coursePicture() {
+        QFETCH(QString, img);
+        QFETCH(bool, shown);
+        AddCourse(kCidA, QStringLiteral("Course A"), img);
+        QDir const data(m_folder->filePath(QString::fromLatin1(kCidA.toHex()) + "/data"));
+        QVERIFY(data.mkpath("."));
+        QImage cover(40, 40, QImage::Format_RGB32);
+        cover.fill(Qt::green);
+        QVERIFY(cover.save(data.filePath("cover.png")));
+        Open();
+        QVERIFY(m_win->CoursePane()->isVisible());
+        QVERIFY(Row("First"));
+        QCOMPARE(m_win->Main()->DefaultImage(), img);
+        QCOMPARE(m_win->Main()->Image()->isVisible(), shown);
+        QCOMPARE(m_win->Main()->Image()->Folder().absolutePath(), data.absolutePath());
+        QVERIFY(m_win->Main()->Surface());
+    }
+
+    // The surface is rebuilt only when a rendering setting changed since it was built.
+    void surface_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("nothing changed") << QString() << false;
+        QTest::newRow("vquality") << "vquality" << true;
+        QTest::newRow("vhwd") << "vhwd" << true;
+    }
+    void surface() {
+        QFETCH(QString, key);
+        QFETCH(bool, rebuilt);
+        CONFS->vgpu = false;
+        CONFS->vhwd = false;
+        CONFS->vquality = 1;
+        Open();
+        QPointer<QWidget> const first = m_win->Main()->SurfaceWidget();
+        QVERIFY(first);
+        m_win->Back();
+        if (key == "vquality")
+            CONFS->vquality = 2;
+        else if (key == "vhwd")
+            CONFS->vhwd = true;
+        Open();
+        QCOMPARE(first.isNull(), rebuilt);
+        QVERIFY(m_win->Main()->Surface());
+        CONFS->vhwd = false;
+        CONFS->vquality = 1;
+    }
+
+    // A text row shows in the text viewer; starting it again redoes nothing.
+    void startStarted() {
+        Open();
+        auto *text = qobject_cast<WText *>(Row("Notes"));
+        QVERIFY(text);
+        m_win->Start(text);
+        QCOMPARE(m_win->StartedContent(), text);
+        QVERIFY(text->IsCurrent());
+        QVERIFY(m_win->TextScreen()->isVisible());
+        QVERIFY(m_win->TextScreen()->toPlainText().contains("Hello text"));
+        m_win->TextScreen()->setPlainText("untouched");
+        m_win->Start(text);
+        QCOMPARE(m_win->TextScreen()->toPlainText(), QStringLiteral("untouched"));
+        QCOMPARE(m_win->StartedContent(), text);
+    }
+
+    // A locked row and one behind an unpassed exam show their errors and start nothing.
+    void refused_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("outside the access") << "Locked"
+                                            << "DL Limited.";
+        QTest::newRow("behind an exam") << "Second"
+                                        << "App Exam.";
+    }
+    void refused() {
+        QFETCH(QString, row);
+        QFETCH(QString, key);
+        Open();
+        m_win->Start(Row("Notes"));
+        m_win->Start(Row(row));
+        QCOMPARE(m_win->StartedContent(), nullptr);
+        QVERIFY(!Row("Notes")->IsCurrent());
+        QVERIFY(Overlay()->isVisible());
+        QCOMPARE(Overlay()->Message()->text(),
+                 QCoreApplication::translate("MError", key.toUtf8().constData()));
+        QVERIFY(m_win->pauses.isEmpty());
+        if (row != "Second")
+            return;
+        // "Go to Exam" starts the exam that gates the row.
+        QVERIFY(Overlay()->ExamButton()->isVisible());
+        Overlay()->ExamButton()->click();
+        auto *exam = qobject_cast<WExam *>(Row("Quiz"));
+        QCOMPARE(m_win->exams, QList<WExam *>{exam});
+        QCOMPARE(m_win->StartedContent(), exam);
+        QCOMPARE(m_win->ExamTarget(), exam);
+        QVERIFY(Overlay()->isHidden());
+    }
+
+    // Stopping stores the resume position, and the viewed stretch when it lasted more than
+    // five seconds; the download list gets its item back.
+    void stop_data() {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QByteArray>("spans");
+        QTest::newRow("3 s") << 3 << QByteArray();
+        QTest::newRow("60 s") << 60 << QByteArray::fromHex("0000000c");
+    }
+    void stop() {
+        QFETCH(int, seconds);
+        QFETCH(QByteArray, spans);
+        Open();
+        WMedia *first = MediaRow("First");
+        m_win->Start(first);
+        QCOMPARE(m_win->StartedContent(), first);
+        QCOMPARE(m_win->CurrentMedia(), first);
+        QCOMPARE(m_win->pauses, QStringList{"+" + kFirstId.toHex()});
+        Watch(seconds);
+        m_win->Stop(false, false);
+        QCOMPARE(Resume(kFirstId), qint64(seconds));
+        QCOMPARE(m_win->pauses.last(), QStringLiteral("-"));
+        QCOMPARE(m_win->StartedContent(), nullptr);
+        QVERIFY(!first->IsCurrent());
+        QList<QByteArray> const uploads = Uploads();
+        if (spans.isEmpty()) {
+            QVERIFY(uploads.isEmpty());
+            return;
+        }
+        QCOMPARE(uploads.size(), 1);
+        QByteArray const header = Service::RecordHeader(Service::kViewRecord, kLid, kCidA);
+        QByteArray const body = uploads[0];
+        QVERIFY(body.startsWith(header));
+        QCOMPARE(body.size(), header.size() + 16);
+        QCOMPARE(body.mid(header.size(), 12), kFirstId);
+        QCOMPARE(body.right(4), spans);
+    }
+
+    // Starting another row stops the first and keeps its position.
+    void startAnother() {
+        Open();
+        m_win->Start(MediaRow("First"));
+        Watch(30);
+        m_win->Start(Row("Notes"));
+        QCOMPARE(Resume(kFirstId), qint64(30));
+        QCOMPARE(m_win->StartedContent(), Row("Notes"));
+        QVERIFY(m_win->TextScreen()->isVisible());
+    }
+
+    // Deleting the files of a row that is not playing leaves the running one alone.
+    void removeNotPlaying() {
+        QSqlQuery q;
+        q.prepare("UPDATE learners SET doc = ? WHERE lid = ?");
+        q.addBindValue(Json("{'confs': 0, 'limit': {'c0ffee': [[1, 5]]}, 'exams': ['aa']}"));
+        q.addBindValue(kLid);
+        QVERIFY(q.exec());
+        Open();
+        WMedia *first = MediaRow("First");
+        WMedia *second = MediaRow("Second");
+        CourseFolder folder(m_win->CourseFolderDir().path());
+        for (auto variant : {CourseFolder::Variant::Normal, CourseFolder::Variant::Low}) {
+            QFile file(folder.MediaPath(kSecondId, variant));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("bytes");
+        }
+        m_win->Start(first);
+        Watch(10);
+        m_win->Remove(second);
+        QVERIFY(!QFile::exists(folder.MediaPath(kSecondId, CourseFolder::Variant::Normal)));
+        QVERIFY(!QFile::exists(folder.MediaPath(kSecondId, CourseFolder::Variant::Low)));
+        QCOMPARE(m_win->StartedContent(), first);
+        QCOMPARE(Resume(kFirstId), qint64(-1)); // not stopped, so nothing stored yet
+        QCOMPARE(m_win->CurrentMedia(), first);
+        QVERIFY(Store::StoreLearner(
+            kLid,
+            QJsonDocument::fromJson(Json("{'confs': 0, 'limit': {'c0ffee': [[1, 4]]}}")).object()));
+    }
+
+    // Pictures land in the course's "data" folder only; a name that would leave it is refused
+    // without a request, and done still runs once.
+    void pictureNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("plain") << "a.png" << true;
+        QTest::newRow("parent") << "../evil.png" << false;
+        QTest::newRow("deeper parent") << "x/../../evil.png" << false;
+        QTest::newRow("absolute") << "ABSOLUTE" << false;
+    }
+    void pictureNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, fetched);
+        PictureServer server;
+        QVERIFY(server.isListening());
+        m_win.reset();
+        m_win = std::make_unique<TestWin>(server.serverPort());
+        Open();
+        QDir const course = m_win->CourseFolderDir();
+        QString const outside = m_folder->filePath("evil.png");
+        if (name == "ABSOLUTE")
+            name = outside;
+        int done = 0;
+        m_win->Image(name, [&done] { ++done; });
+        if (fetched)
+            QTRY_COMPARE(done, 1);
+        QTest::qWait(fetched ? 0 : 200);
+        QCOMPARE(done, 1);
+        QCOMPARE(server.requests, fetched ? 1 : 0);
+        QCOMPARE(QFile::exists(course.filePath("evil.png")), false);
+        QCOMPARE(QFile::exists(outside), false);
+        if (fetched) {
+            QFile file(course.filePath("data/" + name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), server.body);
+            // Already there: no second request.
+            m_win->Image(name, [&done] { ++done; });
+            QCOMPARE(done, 2);
+            QCOMPARE(server.requests, 1);
+        }
+    }
+
+    // Every picture of the data document, nested ones too.
+    void allPictures() {
+        PictureServer server;
+        m_win.reset();
+        m_win = std::make_unique<TestWin>(server.serverPort());
+        Open();
+        m_win->Images(QJsonDocument::fromJson(Json("[{'img': 'a.png'}, {'items': [{'imgs': "
+                                                   "['b.png', '../c.png']}, {'img': ''}]}]"))
+                          .array());
+        QDir const data(m_win->CourseFolderDir().filePath("data"));
+        QTRY_VERIFY(QFile::exists(data.filePath("a.png")) && QFile::exists(data.filePath("b.png")));
+        QCOMPARE(server.requests, 2);
+    }
+
+    // A failed query: the dialog with its one way out; the opening goes no further.
+    void databaseError() {
+        QSqlError const error("driver", "no such table: courses", QSqlError::StatementError);
+        QVERIFY(m_win->DbError(error));
+        QVERIFY(!m_win->DbError(QSqlError()));
+        QList<WDialog *> dialogs = m_win->findChildren<WDialog *>();
+        QCOMPARE(dialogs.size(), 1);
+    }
+};
+
+KORVANE_TEST_MAIN(tst_WinCourse)
+#include "tst_WinCourse.moc"
