@@ -18,7 +18,6 @@ namespace {
 const char *const kAppName = "Korvane";
 const char *const kAppVersion = "5.3.3.33";
 const int kPlatformCode = 2;
-const int kBuildNumber = 33; // last component of the version
 
 // Colours of the style sheet.
 const char *const kSidebar = "#f9f9ca";
@@ -135,7 +134,7 @@ QString Startup::ServiceApi() {
     return QStringLiteral("%1://%2/?p=%3&v=%4&u=%5")
         .arg(BuildSettings::kServiceScheme, BuildSettings::kServiceHost)
         .arg(kPlatformCode)
-        .arg(kBuildNumber)
+        .arg(Startup::kBuildNumber)
         .arg(BuildSettings::kPublisherId);
 }
 

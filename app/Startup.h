@@ -16,6 +16,8 @@ extern QString domain;
 
 class Startup {
 public:
+    // Build number sent in service requests and compared with the service's version answer.
+    static constexpr int kBuildNumber = 33; // last component of the version
     static QString ServiceApi();
     static QString Domain(const QString &language);
 

@@ -4,15 +4,12 @@
 
 #include <QApplication>
 #include <QDataStream>
-#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QSizeGrip>
-#include <QUrl>
 
-#include "BuildSettings.h"
 #include "app/Configs.h"
 #include "app/Icon.h"
 #include "app/Startup.h"
@@ -49,7 +46,9 @@ qint16 Units(int seconds) {
 }
 } // namespace
 
-Win::Win() {
+Win::Win() : Win(API) {}
+
+Win::Win(QString const &api) : m_service(&m_network, api) {
     // 1. The window itself.
     hide();
     setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -407,16 +406,3 @@ void Win::Stop(bool keepScreen, bool quitting) {
 bool Win::ExamActive() {
     return false;
 }
-
-void Win::Support() {
-    QDesktopServices::openUrl(
-        QUrl(QStringLiteral("https://%1/%2/%3")
-                 .arg(QLatin1String(BuildSettings::kProductWebHost),
-                      QString::fromLatin1(m_lid.toHex()), QString::fromLatin1(m_cid.toHex()))));
-}
-
-// The upload queue and the version check come with the service requests; until then a view
-// record is not kept.
-void Win::Upload(int, QByteArray const &, bool) {}
-void Win::ReplayUploads() {}
-void Win::CheckUpdate() {}

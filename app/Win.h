@@ -3,13 +3,17 @@
 // screen's state, and handles the frameless window's own behaviour. GUI thread.
 #pragma once
 
+#include <functional>
+
 #include <QDir>
 #include <QFrame>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QSet>
 
 #include "app/DisplaySleep.h"
 #include "app/NowPlaying.h"
+#include "app/Service.h"
 #include "app/VView.h"
 #include "playback/MediaItem.h"
 
@@ -18,6 +22,7 @@ class QFontMetrics;
 class QGridLayout;
 class QLabel;
 class QSizeGrip;
+class WContent;
 class WMain;
 class WMedia;
 class WSide;
@@ -34,8 +39,10 @@ public:
     // the whole run; list texts are elided with it (at 2300 px, to match its scale).
     static QFontMetrics *fmetrics;
 
-    // Builds and shows the window. Needs the settings record.
+    // Builds and shows the window. Needs the settings record. Service requests go to the
+    // template API; tests give their own local service's.
     Win();
+    explicit Win(QString const &api);
     ~Win() override;
 
     // Starts a media item of the open course on the decoder.
@@ -48,8 +55,32 @@ public:
     // The view record of an item: its 12-byte id, then each span as two big-endian int16.
     static QByteArray ViewRecord(QByteArray const &id, QList<VView> const &spans);
 
+    // Opens a content row of the open course (a click on the row).
+    virtual void Start(WContent *content);
+    // Deletes both local files of a media item, stopping it first when it is the one playing.
+    void Remove(WMedia *media);
+
     // Whether an exam is running; the window is not closed then.
     virtual bool ExamActive();
+
+    // The open course's package and course identifiers, which upload records carry.
+    void SetCourseIds(QByteArray const &lid, QByteArray const &cid);
+    // A new record (id < 0: the record code, body its payload) is stored in the upload queue
+    // first and then posted unless queueOnly; a queued row (id >= 0, body as stored) is posted
+    // as it is. A row leaves the queue only when the service accepted it, and one run never
+    // has the same row in flight twice.
+    void Upload(int id, QByteArray body, bool queueOnly);
+    // Posts every queued row at once; rows already in flight are left to their post.
+    void ReplayUploads();
+    // Asks the service for the required and newest build numbers; an older build than the
+    // newest gets the new-version notice, one older than the required the update demand.
+    void CheckUpdate();
+    // Asks the service whether the exam of the open course may start; done(error, wait) once.
+    void ExamCheck(QByteArray const &examId, std::function<void(int, int)> const &done);
+    // Row ids of the upload queue whose post is in flight.
+    QSet<int> const &UploadsInFlight() const { return m_sending; }
+    Service &service() { return m_service; }
+    QNetworkAccessManager &Network() { return m_network; }
 
     Decoder *decoder() const { return m_decoder; }
     WMain *Main() const { return m_main; }
@@ -61,6 +92,9 @@ public:
     int LayoutState() const { return m_layoutState; }
     QList<VView> const &Spans() const { return m_spans; }
     bool HoldsDisplayAwake() const { return m_awake; }
+    // The package and the course of the open course.
+    QByteArray const &Lid() const { return m_lid; }
+    QByteArray const &Cid() const { return m_cid; }
 
 public slots:
     void Jump(int second);
@@ -101,10 +135,8 @@ private:
     void Focus(bool active);
     void Close(QEvent *event);
 
-    // Later work: the upload queue, the version check, the download list's pause.
-    void Upload(int id, QByteArray const &body, bool queueOnly);
-    void ReplayUploads();
-    void CheckUpdate();
+    void Post(int id, QByteArray const &body);
+    void UpdateAnswer(QByteArray const &body);
 
     bool m_onTop = false;
     bool m_dragging = false;
@@ -117,6 +149,8 @@ private:
     QPoint m_dragOrigin;
     QDir m_courseFolder;
     QNetworkAccessManager m_network;
+    Service m_service;   // on m_network; declared after it, so gone before it
+    QSet<int> m_sending; // upload rows whose post is in flight
     QByteArray m_lid;
     QByteArray m_cid;
     Decoder *m_decoder = nullptr;

@@ -37,8 +37,11 @@ namespace {
 WMedia *const kMedia = reinterpret_cast<WMedia *>(quintptr(0x5eed)); // never dereferenced
 
 // The window with the exam hook under the test's control.
+// Service requests go to a closed loopback port, so no test reaches a service someone runs on
+// the shipping address; they fail and the view records stay queued.
 class TestWin : public Win {
 public:
+    TestWin() : Win(QStringLiteral("http://127.0.0.1:9/?p=2&v=33&u=6b6f7276616e650000000001")) {}
     bool exam = false;
     bool ExamActive() override { return exam; }
 };

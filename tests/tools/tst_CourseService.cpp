@@ -90,6 +90,7 @@ private slots:
         QCOMPARE(e.value("query").toString(), kApiQuery.mid(1));
         QCOMPARE(e.value("status").toInt(), 200);
         QCOMPARE(e.value("server").toString(), m_svc->Ready().value("service").toString());
+        QCOMPARE(e.value("body").toString().toLatin1(), Record(kind, payload).toHex());
     }
 
     // A configured failure leaves nothing stored; putting the rule back stores again.
@@ -114,8 +115,10 @@ private slots:
         QVERIFY(Stored().isEmpty());
         // Qt sends a request once more when the connection closes without an answer.
         QTRY_VERIFY(!m_svc->LogFor("/").isEmpty());
-        for (const QJsonObject &e : m_svc->LogFor("/"))
+        for (const QJsonObject &e : m_svc->LogFor("/")) {
             QCOMPARE(e.value("status").toInt(), loggedStatus);
+            QCOMPARE(e.value("body").toString().toLatin1(), Record(110, "x").toHex());
+        }
 
         QCOMPARE(m_svc->Control(R"({"upload":{}})"), 200);
         QCOMPARE(Post(Record(110, "x")).error, QNetworkReply::NoError);
@@ -223,6 +226,24 @@ private slots:
             QVERIFY(!got.body.contains("servicePort")); // nothing of the configuration leaks
     }
 
+    // A picture fault answers every picture request, present or not, until it is taken back.
+    void pictureFault() {
+        QFile f(m_svc->Dir() + "/pictures/a.png");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("png");
+        f.close();
+        const QUrl url = m_svc->ServiceUrl("/img/a.png" + kApiQuery);
+        QCOMPARE(m_svc->Control(R"({"picture":{"status":503}})"), 200);
+        const Fetched failed = m_svc->Get(url);
+        QCOMPARE(failed.status, 503);
+        QCOMPARE(failed.error, QNetworkReply::ServiceUnavailableError);
+        QCOMPARE(m_svc->Rules().value("picture").toObject().value("status").toInt(), 503);
+        QCOMPARE(m_svc->Control(R"({"picture":{}})"), 200);
+        const Fetched fetched = m_svc->Get(url);
+        QCOMPARE(fetched.status, 200);
+        QCOMPARE(fetched.body, QByteArray("png"));
+    }
+
     // Bad control requests change nothing.
     void controlRefusesBadInput_data() {
         QTest::addColumn<QByteArray>("body");
@@ -232,6 +253,7 @@ private slots:
         QTest::newRow("unknown fault key") << QByteArray(R"({"faults":[{"staus":500}]})");
         QTest::newRow("status not a number") << QByteArray(R"({"faults":[{"status":"500"}]})");
         QTest::newRow("server out of range") << QByteArray(R"({"faults":[{"server":100}]})");
+        QTest::newRow("unknown picture key") << QByteArray(R"({"picture":{"wait":5}})");
         QTest::newRow("good faults, bad exams")
             << QByteArray(R"({"faults":[{"status":404}],"exams":{"x":5}})");
     }

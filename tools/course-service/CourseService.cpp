@@ -89,6 +89,7 @@ bool CourseService::Configured(const ServiceAnswer &answer, httplib::Response &r
 }
 
 void CourseService::Post(const httplib::Request &req, httplib::Response &res) {
+    LoopbackServer::Current()->entry.body = Hex(req.body);
     const unsigned char kind = req.body.empty() ? 0 : static_cast<unsigned char>(req.body[0]);
     if (kind == kViewRecord || kind == kExamAnswers)
         return Upload(req, res);
@@ -133,6 +134,8 @@ void CourseService::Version(httplib::Response &res) {
 }
 
 void CourseService::Picture(const httplib::Request &req, httplib::Response &res) {
+    if (Configured(m_rules.Picture(), res))
+        return;
     const std::string name = req.matches[1];
     std::string path;
     bool missing = false;

@@ -38,6 +38,8 @@ void RequestLog::Write(const LogEntry &e) {
         o["fault"] = QString::fromStdString(e.fault);
     if (!e.error.empty())
         o["error"] = QString::fromStdString(e.error);
+    if (!e.body.empty())
+        o["body"] = QString::fromStdString(e.body);
     const QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard<std::mutex> locker(m_lock);
     if (!m_file)

@@ -20,6 +20,7 @@ struct LogEntry {
     bool clientGone = false; // the client closed the connection before the answer was complete
     std::string fault;       // the configured fault that shaped the answer, if any
     std::string error;       // what went wrong on a connection without an answer
+    std::string body;        // request body in hex: uploads and exam checks, so tests see bytes
 };
 
 class RequestLog {

@@ -53,8 +53,9 @@ bool ServiceConfig::Load(const std::string &path, ServiceConfig *out, std::strin
     }
     const QJsonObject o = doc.object();
     static const std::set<QString> kKnown = {
-        "servicePort", "downloadPort",    "servers", "contentDir", "picturesDir", "database", "log",
-        "tls",         "certificateFile", "faults",  "exams",      "upload",      "version"};
+        "servicePort", "downloadPort", "servers", "contentDir",      "picturesDir",
+        "database",    "log",          "tls",     "certificateFile", "faults",
+        "exams",       "upload",       "picture", "version"};
     for (const QString &k : o.keys())
         if (!kKnown.count(k))
             return *error = path + ": unknown key \"" + k.toStdString() + "\"", false;
@@ -96,7 +97,7 @@ bool ServiceConfig::Load(const std::string &path, ServiceConfig *out, std::strin
         return *error = path + ": \"tls\" must be true or false", false;
     c.tls = o.value("tls").toBool(true);
 
-    for (const char *key : {"faults", "exams", "upload", "version"})
+    for (const char *key : {"faults", "exams", "upload", "picture", "version"})
         if (o.contains(key))
             c.rules[key] = o.value(key);
     *out = c;

@@ -132,7 +132,8 @@ std::string DownloadFault::Describe() const {
 }
 
 bool ServiceRules::Apply(const QJsonObject &o, bool strict, std::string *error) {
-    if (strict && !CheckKeys(o, {"faults", "exams", "upload", "version"}, "the rules", error))
+    if (strict &&
+        !CheckKeys(o, {"faults", "exams", "upload", "picture", "version"}, "the rules", error))
         return false;
 
     std::vector<DownloadFault> faults;
@@ -171,7 +172,7 @@ bool ServiceRules::Apply(const QJsonObject &o, bool strict, std::string *error) 
         }
     }
 
-    for (const char *key : {"upload", "version"})
+    for (const char *key : {"upload", "picture", "version"})
         if (o.contains(key) && !o.value(key).isObject())
             return *error = std::string("\"") + key + "\" must be an object", false;
 
@@ -179,6 +180,12 @@ bool ServiceRules::Apply(const QJsonObject &o, bool strict, std::string *error) 
     if (o.contains("upload") && (!CheckKeys(o.value("upload").toObject(),
                                             {"status", "drop", "delayMs"}, "\"upload\"", error) ||
                                  !ReadAnswer(o.value("upload").toObject(), &upload, error)))
+        return false;
+
+    ServiceAnswer picture;
+    if (o.contains("picture") && (!CheckKeys(o.value("picture").toObject(),
+                                             {"status", "drop", "delayMs"}, "\"picture\"", error) ||
+                                  !ReadAnswer(o.value("picture").toObject(), &picture, error)))
         return false;
 
     VersionAnswer version;
@@ -201,6 +208,8 @@ bool ServiceRules::Apply(const QJsonObject &o, bool strict, std::string *error) 
         m_exams = exams;
     if (o.contains("upload"))
         m_upload = upload;
+    if (o.contains("picture"))
+        m_picture = picture;
     if (o.contains("version"))
         m_version = version;
     return true;
@@ -222,6 +231,7 @@ QJsonObject ServiceRules::ToJson() const {
     }
     o["exams"] = exams;
     o["upload"] = AnswerToJson(m_upload);
+    o["picture"] = AnswerToJson(m_picture);
     QJsonObject version = AnswerToJson(m_version);
     version["lowest"] = m_version.lowest;
     version["newest"] = m_version.newest;
@@ -259,6 +269,11 @@ ExamAnswer ServiceRules::Exam(const std::string &examIdHex) const {
 ServiceAnswer ServiceRules::Upload() const {
     std::lock_guard<std::mutex> locker(m_lock);
     return m_upload;
+}
+
+ServiceAnswer ServiceRules::Picture() const {
+    std::lock_guard<std::mutex> locker(m_lock);
+    return m_picture;
 }
 
 VersionAnswer ServiceRules::Version() const {

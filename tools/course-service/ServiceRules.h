@@ -32,8 +32,8 @@ struct DownloadFault {
     std::string Describe() const;
 };
 
-// How the course service answers an upload, an exam check or the version check instead of the
-// normal answer. status 0 means the normal answer.
+// How the course service answers an upload, an exam check, a picture or the version check
+// instead of the normal answer. status 0 means the normal answer.
 struct ServiceAnswer {
     int status = 0;
     bool drop = false; // close the connection without any answer
@@ -52,8 +52,8 @@ struct VersionAnswer : ServiceAnswer {
 
 class ServiceRules {
 public:
-    // Replaces the sections ("faults", "exams", "upload", "version") that o names; the rest stay.
-    // With strict, other keys are an error. On error nothing changes.
+    // Replaces the sections ("faults", "exams", "upload", "picture", "version") that o names; the
+    // rest stay. With strict, other keys are an error. On error nothing changes.
     bool Apply(const QJsonObject &o, bool strict, std::string *error);
     QJsonObject ToJson() const;
 
@@ -62,6 +62,7 @@ public:
                                                    const std::string &scheme);
     ExamAnswer Exam(const std::string &examIdHex) const;
     ServiceAnswer Upload() const;
+    ServiceAnswer Picture() const;
     VersionAnswer Version() const;
 
 private:
@@ -70,5 +71,6 @@ private:
     std::vector<DownloadFault> m_faults;
     std::map<std::string, ExamAnswer> m_exams; // by exam id in hex; "*" for any other exam
     ServiceAnswer m_upload;
+    ServiceAnswer m_picture;
     VersionAnswer m_version;
 };

@@ -1,0 +1,98 @@
+#include "library/SCourse.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "library/Json.h"
+#include "library/WExam.h"
+#include "library/WMedia.h"
+#include "library/WSegment.h"
+#include "library/WText.h"
+
+namespace {
+constexpr int kShowAllBit = 1; // learner confs: also show unpublished items
+
+struct Range {
+    qint64 from;
+    qint64 to;
+};
+
+QVector<Range> Ranges(QJsonObject const &learner, QJsonObject const &info) {
+    QJsonObject const limits = Json::Obj(learner.value(QLatin1String("limit")));
+    QVector<Range> ranges;
+    for (QJsonValue const &entry :
+         Json::Arr(limits.value(Json::Str(info.value(QLatin1String("_id")))))) {
+        QJsonArray const pair = Json::Arr(entry);
+        ranges.append(Range{Json::Long(pair.at(0)), Json::Long(pair.at(1))});
+    }
+    return ranges;
+}
+
+bool InRange(QVector<Range> const &ranges, qint64 position) {
+    for (Range const &r : ranges)
+        if (r.from <= position && position <= r.to)
+            return true;
+    return false;
+}
+} // namespace
+
+SCourse::SCourse(QWidget *parent) : WSPane(parent) {}
+
+void SCourse::Course(QDir const &dir, QJsonObject const &info, QJsonArray const &data,
+                     QJsonObject const &learner) {
+    m_title->setText(Elide(Json::Str(info.value(QLatin1String("name")))));
+
+    auto *content = new QWidget;
+    m_layout = new QVBoxLayout(content);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 10);
+
+    bool const showAll = Json::Long(learner.value(QLatin1String("confs"))) & kShowAllBit;
+    QVector<Range> const ranges = Ranges(learner, info);
+    QJsonArray const passed = Json::Arr(learner.value(QLatin1String("exams")));
+
+    WSegment *segment = nullptr;
+    WExam *prerequisite = nullptr;
+    int number = 0;
+    for (int i = 0; i < data.size(); ++i) {
+        qint64 const position = i + 1; // every entry counts, whatever it shows
+        QJsonObject const item = Json::Obj(data.at(i));
+        QString const type = Json::Str(item.value(QLatin1String("type")));
+        bool const media = type == QLatin1String("vid") || type == QLatin1String("aud");
+        if (!showAll && Json::Long(item.value(QLatin1String("stat"))) == 0)
+            continue;
+        if (media && Json::Arr(item.value(QLatin1String("cdn"))).isEmpty())
+            continue;
+        if (type == QLatin1String("seg")) {
+            segment = new WSegment(Json::Str(item.value(QLatin1String("name"))),
+                                   Json::Str(item.value(QLatin1String("desc"))));
+            m_layout->addWidget(segment);
+            continue;
+        }
+        bool const enabled = InRange(ranges, position);
+        ++number; // unknown types leave a gap in the numbering
+        WContent *row = nullptr;
+        if (type == QLatin1String("txt") || type == QLatin1String("dls"))
+            row = new WText(number, item, segment, prerequisite, enabled, dir);
+        else if (type == QLatin1String("exm"))
+            row = new WExam(number, item, segment, prerequisite, enabled, passed);
+        else if (media)
+            row = new WMedia(number, item, segment, prerequisite, enabled, this, dir);
+        if (!row)
+            continue;
+        (segment ? segment->BodyLayout() : m_layout)->addWidget(row);
+        // A prerequisite exam gates every later row, and keeps the one before it: a chain.
+        auto *exam = qobject_cast<WExam *>(row);
+        if (exam && exam->IsPrerequisite())
+            prerequisite = exam;
+    }
+    m_layout->addStretch();
+    SetContent(content);
+    show();
+}
+
+void SCourse::Search(QString const &query) {
+    for (QObject *child : m_content->children())
+        if (auto *entry = qobject_cast<WSearch *>(child))
+            entry->Search(query);
+}

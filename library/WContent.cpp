@@ -1,0 +1,139 @@
+#include "library/WContent.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include "app/Icon.h"
+#include "app/Win.h"
+#include "library/Json.h"
+#include "library/WPane.h"
+#include "library/WSegHead.h"
+#include "library/WSegment.h"
+
+namespace {
+constexpr qint64 kDaySec = 24 * 60 * 60;
+constexpr double kDisabledOpacity = 0.5;
+constexpr double kHeldArrowOpacity = 0.3;
+// Not 1.0: the arrow keeps being drawn through its effect.
+constexpr double kFreeArrowOpacity = 0.999;
+QString const kCurrentStyle =
+    QStringLiteral("WContent {background: #e7d131} #name {font-weight: bold} "
+                   "#desc, #time, #name {color: #FFF}");
+
+// Seconds the row's duration label shows, and the duration field itself.
+qint64 LabelSeconds(QJsonObject const &item, WContent::TYPE kind) {
+    switch (kind) {
+    case WContent::Media:
+        return Json::Long(item.value(QLatin1String("time"))) / 1000;
+    case WContent::Text:
+        return Json::Long(item.value(QLatin1String("time"))) * 60;
+    case WContent::Exam:
+        return Json::Long(
+                   Json::Obj(item.value(QLatin1String("exam"))).value(QLatin1String("time"))) *
+               60;
+    }
+    return 0;
+}
+} // namespace
+
+WContent::WContent(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
+                   bool enabled, TYPE kind)
+    : m_number(rowNumber), m_kind(kind), m_enabled(enabled), m_prerequisite(prerequisite),
+      m_segment(segment) {
+    QString const type = Json::Str(item.value(QLatin1String("type")));
+    QString const desc = Json::Str(item.value(QLatin1String("desc")));
+    m_name = Json::Str(item.value(QLatin1String("name")));
+    m_nameKey = m_name.toLower();
+    m_descKey = desc.toLower();
+    m_id = QByteArray::fromHex(Json::Str(item.value(QLatin1String("_id"))).toLatin1());
+    qint64 const shown = LabelSeconds(item, kind);
+    qint64 const duration =
+        kind == Exam
+            ? Json::Long(Json::Obj(item.value(QLatin1String("exam"))).value(QLatin1String("time")))
+            : shown;
+    m_duration = duration > INT_MAX || duration < INT_MIN ? 0 : int(duration);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 6, 15, 6);
+    layout->setSpacing(0);
+
+    auto *line = new QWidget;
+    line->setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_nameLabel = new QLabel(WPane::DirMark() + WPane::Elide(QString::number(rowNumber) +
+                                                             QStringLiteral(". ") + m_name));
+    m_nameLabel->setObjectName(QStringLiteral("name"));
+    m_nameLabel->setToolTip(m_name);
+    row->addWidget(m_nameLabel);
+    row->addStretch();
+    if (shown != 0) {
+        m_timeLabel = new QLabel(DurationText(shown));
+        m_timeLabel->setObjectName(QStringLiteral("time"));
+        m_timeLabel->setContentsMargins(4, 3, 4, 0);
+        row->addWidget(m_timeLabel);
+    }
+    auto *icon = new QLabel;
+    icon->setPixmap(Icon::Icons.value(type));
+    row->addWidget(icon);
+    layout->addWidget(line);
+
+    if (HasText(desc)) {
+        m_descLabel = WSearch::DescLabel(desc, WPane::DirMark(), QMargins(0, 5, 0, 0));
+        m_descLabel->hide();
+        layout->addWidget(m_descLabel);
+    }
+    if (!enabled) {
+        auto *dim = new QGraphicsOpacityEffect(this);
+        dim->setOpacity(kDisabledOpacity);
+        setGraphicsEffect(dim);
+    }
+}
+
+QString WContent::DurationText(qint64 seconds) {
+    // The time-of-day formatter knows no day or longer.
+    if (seconds < 0 || seconds >= kDaySec)
+        return QString();
+    static QRegularExpression const dropz(QStringLiteral("^0:0?"));
+    return QTime::fromMSecsSinceStartOfDay(int(seconds * 1000))
+        .toString(QStringLiteral("h:mm:ss"))
+        .remove(dropz);
+}
+
+bool WContent::Search(QString const &query) {
+    bool const visible = query.isEmpty() || m_nameKey.contains(query) || m_descKey.contains(query);
+    setVisible(visible);
+    return visible;
+}
+
+void WContent::Mark(bool current) {
+    m_current = current;
+    setStyleSheet(current ? kCurrentStyle : QString());
+    if (m_descLabel)
+        m_descLabel->setVisible(current);
+    if (!m_segment)
+        return;
+    WSegHead *head = m_segment->Head();
+    head->SetClickable(!current);
+    head->ArrowOpacity()->setOpacity(current ? kHeldArrowOpacity : kFreeArrowOpacity);
+    m_segment->SetHoldsCurrent(current);
+    if (current)
+        m_segment->SetExpanded(true);
+}
+
+Win *WContent::Main() const {
+    return qobject_cast<Win *>(window());
+}
+
+void WContent::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (Win *win = Main())
+        win->Start(this);
+}

@@ -1,0 +1,54 @@
+// A video or audio row: the item's files (sizes and download servers of both variants), its
+// chapters and cover picture, and a context menu that adds the file to the download list or
+// deletes it. GUI thread.
+#pragma once
+
+#include <QDir>
+
+#include "app/NowPlaying.h"
+#include "library/WContent.h"
+#include "playback/MediaItem.h"
+
+class QMenu;
+class SCourse;
+class WAction;
+
+class WMedia : public WContent {
+    Q_OBJECT
+public:
+    WMedia(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
+           bool enabled, SCourse *pane, QDir const &dir);
+
+    // Builds the context menu and runs it at a global position.
+    void Menu(QPoint const &globalPos);
+    // The context menu, parented to the row: "Add to Download List" while the file on disk is
+    // short of its variant's size, "Delete File" while it exists.
+    QMenu *BuildMenu();
+
+    bool Audio() const { return m_audio; }
+    qint64 Size(int variant) const { return m_sizes[variant]; }
+    int Servers(int variant) const { return m_servers[variant]; }
+    QString const &Image() const { return m_image; }
+    SCourse *Pane() const { return m_pane; }
+    QDir const &Dir() const { return m_dir; }
+    Chapters const &ChapterList() const { return m_chapters; }
+
+    // What a playback run and the player screen need of the item.
+    MediaItem Item() const;
+    NowPlaying Info() const;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void AddDownload(bool low, qint64 size);
+    void ConfirmDelete();
+
+    bool m_audio;
+    qint64 m_sizes[2];
+    int m_servers[2];
+    QString m_image;
+    SCourse *m_pane;
+    QDir m_dir;
+    Chapters m_chapters;
+};

@@ -1,0 +1,82 @@
+#include "library/WPane.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScroller>
+#include <QScrollerProperties>
+#include <QVBoxLayout>
+
+#include "app/Configs.h"
+#include "app/Win.h"
+#include "player/BButton.h"
+
+namespace {
+constexpr int kTitleGapPx = 3; // between the back button and the title
+QMargins const kHeadMargins(10, 14, 10, 16);
+} // namespace
+
+WPane::WPane(QWidget *parent) : QWidget(parent) {
+    hide();
+    m_main = new QVBoxLayout(this);
+    m_main->setContentsMargins(0, 0, 0, 0);
+    m_main->setSpacing(0);
+
+    auto *head = new QFrame;
+    head->setObjectName(QStringLiteral("SHead"));
+    m_head = new QVBoxLayout(head);
+    m_head->setContentsMargins(kHeadMargins);
+    m_main->addWidget(head);
+
+    m_titleRow = new QWidget;
+    m_titleLayout = new QHBoxLayout(m_titleRow);
+    m_titleLayout->setContentsMargins(0, 0, 0, 0);
+    m_titleLayout->setSpacing(0);
+    bool const ltr = CONFS && CONFS->ltr;
+    m_back = new BButton(ltr ? QStringLiteral("a1l") : QStringLiteral("a1r"), tr("Back to Courses"),
+                         kButtonIconPx, kButtonPx);
+    m_titleLayout->addWidget(m_back);
+    m_titleLayout->addSpacing(kTitleGapPx);
+    m_title = new QLabel;
+    m_title->setContentsMargins(0, 0, 0, 0);
+    m_titleLayout->addWidget(m_title);
+    m_titleLayout->addStretch();
+    m_head->addWidget(m_titleRow);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidgetResizable(true);
+    m_content = new QWidget;
+    m_scroll->setWidget(m_content);
+    QScroller::grabGesture(m_scroll, QScroller::LeftMouseButtonGesture);
+    QScroller *scroller = QScroller::scroller(m_scroll);
+    QScrollerProperties properties = scroller->scrollerProperties();
+    QVariant const off = QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff);
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, off);
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, off);
+    scroller->setScrollerProperties(properties);
+    m_main->addWidget(m_scroll);
+}
+
+QString WPane::Elide(QString const &text) {
+    if (!Win::fmetrics)
+        return text;
+    return Win::fmetrics->elidedText(text, Qt::ElideRight, kElidePx);
+}
+
+QString WPane::DirMark() {
+    return QString(QChar(CONFS && CONFS->ltr ? 0x200E : 0x200F));
+}
+
+void WPane::SetContent(QWidget *content) {
+    QWidget *old = m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    m_content = content;
+    if (old)
+        old->deleteLater();
+}

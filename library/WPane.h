@@ -1,0 +1,56 @@
+// The frame of every sidebar pane: a header with a back button and a title over a kinetic
+// scroll area whose content widget the pane replaces when it rebuilds. Also the eliding and
+// direction-mark rules that every list text of the sidebar follows. GUI thread.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class BButton;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+class WPane : public QWidget {
+    Q_OBJECT
+public:
+    // List texts are elided with the shared font metrics, whose scale makes this cut only
+    // extreme lengths.
+    static constexpr int kElidePx = 2300;
+    static constexpr int kButtonIconPx = 18;
+    static constexpr int kButtonPx = 30;
+
+    // Builds the frame, hidden, with an empty content widget.
+    explicit WPane(QWidget *parent = nullptr);
+
+    // text elided on the right to kElidePx with Win::fmetrics; unchanged before the metrics
+    // exist.
+    static QString Elide(QString const &text);
+    // U+200E when the interface runs left to right, U+200F otherwise: put in front of list
+    // texts so that mixed-script titles line up with the interface direction.
+    static QString DirMark();
+
+    QWidget *TitleRow() const { return m_titleRow; }
+    QWidget *Content() const { return m_content; }
+    QVBoxLayout *MainLayout() const { return m_main; }
+    QVBoxLayout *HeadLayout() const { return m_head; }
+    QHBoxLayout *TitleLayout() const { return m_titleLayout; }
+    QLabel *Title() const { return m_title; }
+    BButton *Back() const { return m_back; }
+    QScrollArea *Scroll() const { return m_scroll; }
+
+    // Makes content the scroll area's widget; the previous one is deleted later together with
+    // everything in it.
+    void SetContent(QWidget *content);
+
+protected:
+    QWidget *m_titleRow;
+    QWidget *m_content;
+    QVBoxLayout *m_main;
+    QVBoxLayout *m_head;
+    QHBoxLayout *m_titleLayout;
+    QLabel *m_title;
+    BButton *m_back;
+    QScrollArea *m_scroll;
+};

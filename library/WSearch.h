@@ -1,0 +1,23 @@
+// Anything in a searchable pane that a query can hide: segments and content rows. Also the
+// description label that both show under their first line. GUI thread.
+#pragma once
+
+#include <QFrame>
+#include <QMargins>
+
+class QLabel;
+
+class WSearch : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+
+    // Applies a lower-cased query; shows or hides the widget and returns whether it is visible.
+    virtual bool Search(QString const &query) = 0;
+
+    // Whether an HTML description shows any text: markup and whitespace alone count as empty.
+    static bool HasText(QString const &html);
+    // The rich-text description label, object name "desc": word wrap, links open in the
+    // browser. lead goes in front of the description inside its block (a direction mark).
+    static QLabel *DescLabel(QString const &html, QString const &lead, QMargins const &margins);
+};

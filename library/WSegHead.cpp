@@ -1,0 +1,38 @@
+#include "library/WSegHead.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "app/Icon.h"
+#include "library/WPane.h"
+#include "library/WSegment.h"
+
+WSegHead::WSegHead(WSegment *segment, QString const &name) : m_segment(segment) {
+    setObjectName(QStringLiteral("head"));
+    setCursor(Qt::PointingHandCursor);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(15, 15, 15, 0);
+    layout->setSpacing(0);
+    m_name = new QLabel(WPane::Elide(name));
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setToolTip(name);
+    layout->addWidget(m_name);
+    layout->addStretch();
+    m_arrow = new QLabel;
+    m_opacity = new QGraphicsOpacityEffect(m_arrow);
+    m_opacity->setOpacity(1.0);
+    m_arrow->setGraphicsEffect(m_opacity);
+    layout->addWidget(m_arrow);
+}
+
+void WSegHead::Expand(bool expanded) {
+    m_arrow->setPixmap(Icon::Icons.value(expanded ? QStringLiteral("db") : QStringLiteral("ub")));
+}
+
+void WSegHead::mouseReleaseEvent(QMouseEvent *event) {
+    if (!m_clickable || event->button() != Qt::LeftButton)
+        return;
+    m_segment->SetExpanded(!m_segment->Expanded());
+}

@@ -1,0 +1,22 @@
+// A text row (text and downloadable-text items): carries the HTML body for the text viewer,
+// with its picture references pointing into the course's "data" folder. GUI thread.
+#pragma once
+
+#include <QDir>
+
+#include "library/WContent.h"
+
+class WText : public WContent {
+    Q_OBJECT
+public:
+    WText(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
+          bool enabled, QDir const &dir);
+
+    // Every "/img" of a body (case-sensitive) becomes the absolute path of the data folder.
+    static QString Pictures(QString const &html, QDir const &dir);
+
+    QString const &Body() const { return m_body; }
+
+private:
+    QString m_body;
+};

@@ -1,0 +1,429 @@
+// The course model: which items of the course documents become rows, their numbers, locks and
+// prerequisite exams, the data read from each item, picture references in text bodies, and what
+// a query shows. Documents are written inline with ' for " to keep the tables readable.
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "common/TestSupport.h"
+#include "app/Configs.h"
+#include "app/Icon.h"
+#include "app/Startup.h"
+#include "app/Store.h"
+#include "app/Win.h"
+#include "library/SCourse.h"
+#include "library/WExam.h"
+#include "library/WMedia.h"
+#include "library/WSegHead.h"
+#include "library/WSegment.h"
+#include "library/WText.h"
+
+namespace {
+QJsonDocument Doc(QString json) {
+    return QJsonDocument::fromJson(json.replace(QLatin1Char('\''), QLatin1Char('"')).toUtf8());
+}
+QJsonArray Arr(QString const &json) {
+    return Doc(json).array();
+}
+QJsonObject Obj(QString const &json) {
+    return Doc(json).object();
+}
+
+QString const kCourseId = QStringLiteral("c0ffee");
+} // namespace
+
+class tst_SCourse : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SCourse> m_pane;
+    QTemporaryDir m_dir;
+
+    // Builds a course; limits default to "everything enabled" for the first 100 positions.
+    void Build(QString const &data, QString const &learner = QStringLiteral("{'confs': 0}"),
+               QString const &info = QString()) {
+        QJsonObject doc = Obj(learner);
+        if (!doc.contains(QLatin1String("limit")))
+            doc.insert(QStringLiteral("limit"), Obj("{'c0ffee': [[1, 100]]}"));
+        m_pane->Course(QDir(m_dir.path()),
+                       info.isNull() ? Obj("{'_id': 'c0ffee', 'name': 'Course'}") : Obj(info),
+                       Arr(data), doc);
+    }
+
+    QList<WContent *> Rows() const { return m_pane->Content()->findChildren<WContent *>(); }
+    QList<WSegment *> Segments() const { return m_pane->Content()->findChildren<WSegment *>(); }
+
+    // Each row as number, kind (v a t e), "-" when locked, "<n" with its prerequisite's number.
+    QString Summary() const {
+        QStringList parts;
+        for (WContent *row : Rows()) {
+            QString s = QString::number(row->Number());
+            if (auto *media = qobject_cast<WMedia *>(row))
+                s += media->Audio() ? QLatin1Char('a') : QLatin1Char('v');
+            else
+                s += QLatin1Char("vte"[row->Kind()]);
+            if (!row->Enabled())
+                s += QLatin1Char('-');
+            if (row->Prerequisite())
+                s += QLatin1Char('<') + QString::number(row->Prerequisite()->Number());
+            parts << s;
+        }
+        return parts.join(QLatin1Char(' '));
+    }
+
+    // Names of the visible rows and segments, in order.
+    QString Visible() const {
+        QStringList names;
+        for (QObject *child : m_pane->Content()->findChildren<WSearch *>()) {
+            auto *w = static_cast<WSearch *>(child);
+            if (w->isHidden())
+                continue;
+            if (auto *seg = qobject_cast<WSegment *>(w))
+                names << QLatin1Char('[') + seg->Name() + QLatin1Char(']');
+            else
+                names << static_cast<WContent *>(w)->Name();
+        }
+        return names.join(QLatin1Char(' '));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(Store::Open());
+        Store::Prepare();
+        CONFS = Configs::Load();
+        Startup::RegisterFonts();
+        Icon::Fill();
+    }
+    void cleanupTestCase() { Icon::Clear(); }
+
+    void init() { m_pane = std::make_unique<SCourse>(); }
+
+    // Which items make rows, how they are numbered, which are locked and which exam gates them.
+    void tree_data() {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("learner");
+        QTest::addColumn<QString>("rows");
+        QString const all = QStringLiteral("{'confs': 0}");
+        QTest::newRow("unpublished left out")
+            << "[{'type': 'vid', 'stat': 1, 'cdn': [1]}, {'type': 'txt', 'stat': 0}]" << all
+            << "1v";
+        QTest::newRow("unpublished shown with confs bit 0")
+            << "[{'type': 'vid', 'stat': 1, 'cdn': [1]}, {'type': 'txt', 'stat': 0}]"
+            << "{'confs': 3}"
+            << "1v 2t";
+        QTest::newRow("other confs bits show nothing more")
+            << "[{'type': 'txt', 'stat': 0}, {'type': 'aud', 'stat': 1, 'cdn': [1]}]"
+            << "{'confs': 2}"
+            << "1a";
+        QTest::newRow("empty cdn hides media even with confs")
+            << "[{'type': 'vid', 'stat': 1, 'cdn': []}, {'type': 'aud', 'stat': 0, 'cdn': []}, "
+               "{'type': 'txt', 'stat': 1}]"
+            << "{'confs': 1}"
+            << "1t";
+        QTest::newRow("missing cdn reads as empty")
+            << "[{'type': 'vid', 'stat': 1}, {'type': 'vid', 'stat': 1, 'cdn': [0, 0]}]" << all
+            << "1v";
+        QTest::newRow("positions count every entry")
+            << "[{'type': 'seg', 'stat': 1}, {'type': 'vid', 'stat': 1, 'cdn': [1]}, "
+               "{'type': 'txt', 'stat': 1}, {'type': 'exm', 'stat': 1}]"
+            << "{'limit': {'c0ffee': [[2, 3]]}}"
+            << "1v 2t 3e-";
+        QTest::newRow("hidden entries keep their positions")
+            << "[{'type': 'txt', 'stat': 0}, {'type': 'txt', 'stat': 1}, {'type': 'txt', "
+               "'stat': 1}]"
+            << "{'limit': {'c0ffee': [[2, 2]]}}"
+            << "1t 2t-";
+        QTest::newRow("several ranges, inclusive")
+            << "[{'type': 'txt', 'stat': 1}, {'type': 'txt', 'stat': 1}, {'type': 'txt', "
+               "'stat': 1}, {'type': 'txt', 'stat': 1}]"
+            << "{'limit': {'c0ffee': [[1, 1], [4, 9]]}}"
+            << "1t 2t- 3t- 4t";
+        QTest::newRow("no entry for this course")
+            << "[{'type': 'txt', 'stat': 1}, {'type': 'exm', 'stat': 1}]"
+            << "{'limit': {'other': [[1, 9]]}}"
+            << "1t- 2e-";
+        QTest::newRow("no limit at all") << "[{'type': 'txt', 'stat': 1}]"
+                                         << "{'limit': 0}"
+                                         << "1t-";
+        QTest::newRow("unknown type leaves a gap")
+            << "[{'type': 'vid', 'stat': 1, 'cdn': [1]}, {'type': 'pdf', 'stat': 1}, "
+               "{'type': 'txt', 'stat': 1}]"
+            << all << "1v 3t";
+        QTest::newRow("hidden unknown type leaves none")
+            << "[{'type': 'vid', 'stat': 1, 'cdn': [1]}, {'type': 'pdf', 'stat': 0}, "
+               "{'type': 'dls', 'stat': 1}]"
+            << all << "1v 2t";
+        QTest::newRow("segments take no number")
+            << "[{'type': 'seg', 'stat': 1}, {'type': 'txt', 'stat': 1}, {'type': 'seg', "
+               "'stat': 1}, {'type': 'txt', 'stat': 1}]"
+            << all << "1t 2t";
+        QTest::newRow("prerequisite chain")
+            << "[{'type': 'exm', 'stat': 1, 'exam': {'preq': 1}}, {'type': 'vid', 'stat': 1, "
+               "'cdn': [1]}, {'type': 'exm', 'stat': 1, 'exam': {'preq': 1}}, {'type': 'txt', "
+               "'stat': 1}]"
+            << all << "1e 2v<1 3e<1 4t<3";
+        QTest::newRow("chain runs across segments")
+            << "[{'type': 'seg', 'stat': 1}, {'type': 'exm', 'stat': 1, 'exam': {'preq': 7}}, "
+               "{'type': 'seg', 'stat': 1}, {'type': 'txt', 'stat': 1}]"
+            << all << "1e 2t<1";
+        QTest::newRow("skipped prerequisite gates nothing")
+            << "[{'type': 'exm', 'stat': 0, 'exam': {'preq': 1}}, {'type': 'txt', 'stat': 1}]"
+            << all << "1t";
+        QTest::newRow("exam without preq gates nothing")
+            << "[{'type': 'exm', 'stat': 1, 'exam': {'preq': 0}}, {'type': 'txt', 'stat': 1}, "
+               "{'type': 'exm', 'stat': 1, 'exam': {'preq': 0.5}}, {'type': 'txt', 'stat': 1}]"
+            << all << "1e 2t 3e 4t";
+    }
+    void tree() {
+        QFETCH(QString, data);
+        QFETCH(QString, learner);
+        QFETCH(QString, rows);
+        Build(data, learner);
+        QCOMPARE(Summary(), rows);
+        QVERIFY(!m_pane->isHidden());
+    }
+
+    // Segments hold the rows after them up to the next segment; rows before the first one go
+    // straight into the pane; segments start collapsed.
+    void segments() {
+        Build("[{'type': 'txt', 'stat': 1, 'name': 'loose'}, {'type': 'seg', 'stat': 1, "
+              "'name': 'One', 'desc': 'Desc <b>One</b>'}, {'type': 'txt', 'stat': 1}, "
+              "{'type': 'seg', 'stat': 0, 'name': 'hidden'}, {'type': 'txt', 'stat': 1}, "
+              "{'type': 'seg', 'stat': 1, 'name': 'Two'}, {'type': 'vid', 'stat': 1, 'cdn': "
+              "[1]}]");
+        QList<WSegment *> const segs = Segments();
+        QCOMPARE(segs.size(), 2);
+        QCOMPARE(segs[0]->Name(), QStringLiteral("One"));
+        QCOMPARE(segs[0]->Desc(), QStringLiteral("Desc <b>One</b>"));
+        QList<WContent *> const rows = Rows();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0]->parentWidget(), m_pane->Content());
+        QCOMPARE(rows[0]->Segment(), nullptr);
+        // The hidden segment does not end the one before it.
+        QCOMPARE(rows[1]->Segment(), segs[0]);
+        QCOMPARE(rows[2]->Segment(), segs[0]);
+        QCOMPARE(rows[2]->parentWidget(), segs[0]->Body());
+        QCOMPARE(rows[3]->Segment(), segs[1]);
+        for (WSegment *seg : segs) {
+            QVERIFY(!seg->Expanded());
+            QVERIFY(seg->Body()->isHidden());
+        }
+        QVBoxLayout *layout = m_pane->ContentLayout();
+        QCOMPARE(layout->spacing(), 0);
+        QCOMPARE(layout->contentsMargins(), QMargins(0, 0, 0, 10));
+        QVERIFY(layout->itemAt(layout->count() - 1)->spacerItem());
+    }
+
+    // Each field read from the item, with the defaults for values of another type.
+    void itemData() {
+        Build("[{'type': 'vid', 'stat': 1, '_id': '5f01ab00112233445566778a', 'name': 'Intro "
+              "Video', 'desc': '<p>About</p>', 'time': 61999, 'size': [1000, 400], 'cdn': [3, "
+              "4], 'img': 'cover.png', 'items': [{'name': 'Start', 'time': 0}, {'name': 'Two', "
+              "'time': 30.5}, 7]}, "
+              "{'type': 'aud', 'stat': 1, 'time': 999, 'size': ['9', 5e9], 'cdn': [1]}, "
+              "{'type': 'txt', 'stat': 1, 'time': 3, 'text': 'x'}, "
+              "{'type': 'exm', 'stat': 1, '_id': 'aa', 'name': 'Quiz', 'exam': {'time': 20, "
+              "'mark': 60, 'wait': 5, 'preq': 1, 'online': 1}, 'items': [{}, {}, {}]}, "
+              "{'type': 'exm', 'stat': 1, '_id': 'bb', 'exam': 'none'}]",
+              "{'exams': ['aa', 'BB']}");
+        QList<WContent *> const rows = Rows();
+        QCOMPARE(rows.size(), 5);
+        auto *video = qobject_cast<WMedia *>(rows[0]);
+        QVERIFY(video);
+        QCOMPARE(video->Id(), QByteArray::fromHex("5f01ab00112233445566778a"));
+        QCOMPARE(video->Name(), QStringLiteral("Intro Video"));
+        QCOMPARE(video->NameKey(), QStringLiteral("intro video"));
+        QCOMPARE(video->DescKey(), QStringLiteral("<p>about</p>"));
+        QCOMPARE(video->Duration(), 61);
+        QCOMPARE(video->Size(0), 1000);
+        QCOMPARE(video->Size(1), 400);
+        QCOMPARE(video->Servers(0), 3);
+        QCOMPARE(video->Servers(1), 4);
+        QCOMPARE(video->Image(), QStringLiteral("cover.png"));
+        QVERIFY(!video->Audio());
+        QCOMPARE(video->Pane(), m_pane.get());
+        QCOMPARE(video->Dir().path(), m_dir.path());
+        QCOMPARE(video->ChapterList().size(), 3);
+        QCOMPARE(video->ChapterList()[0].name, QStringLiteral("Start"));
+        QCOMPARE(video->ChapterList()[1].time, 0); // not a whole number
+        QCOMPARE(video->ChapterList()[2].name, QString());
+        MediaItem const item = video->Item();
+        QCOMPARE(item.id, video->Id());
+        QCOMPARE(item.lowSize, 400);
+        QCOMPARE(item.lowServers, 4);
+
+        auto *audio = qobject_cast<WMedia *>(rows[1]);
+        QVERIFY(audio && audio->Audio());
+        QCOMPARE(audio->Duration(), 0); // under a second
+        QVERIFY(!audio->TimeLabel());
+        QCOMPARE(audio->Size(0), 0);                     // a string is no number
+        QCOMPARE(audio->Size(1), Q_INT64_C(5000000000)); // beyond 32 bits
+        QCOMPARE(audio->Servers(1), 0);                  // missing
+
+        QCOMPARE(rows[2]->Kind(), WContent::Text);
+        QCOMPARE(rows[2]->Duration(), 180);
+
+        auto *quiz = qobject_cast<WExam *>(rows[3]);
+        QVERIFY(quiz);
+        QCOMPARE(quiz->Duration(), 20); // minutes
+        QCOMPARE(quiz->TimeLabel()->text(), QStringLiteral("20:00"));
+        QCOMPARE(quiz->MinPercent(), 60);
+        QCOMPARE(quiz->WaitMinutes(), 5);
+        QVERIFY(quiz->IsPrerequisite());
+        QVERIFY(quiz->Online());
+        QVERIFY(!quiz->Running());
+        QCOMPARE(quiz->QuestionCount(), 3);
+        QVERIFY(quiz->Passed());
+        // Ids compare exactly: "BB" is not "bb".
+        auto *other = qobject_cast<WExam *>(rows[4]);
+        QVERIFY(other && !other->Passed());
+        QCOMPARE(other->Duration(), 0);
+        QVERIFY(!other->IsPrerequisite());
+        QCOMPARE(other->Prerequisite(), quiz);
+    }
+
+    // "/img" in a text body points into the data folder; other cases are left alone.
+    void pictures_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("body");
+        QString const data = QDir(m_dir.path()).absoluteFilePath("data");
+        QTest::newRow("reference") << "<img src='/img/x.png'>"
+                                   << "<img src='" + data + "/x.png'>";
+        QTest::newRow("upper case kept") << "<img src='/IMG/x.png'>"
+                                         << "<img src='/IMG/x.png'>";
+        QTest::newRow("every occurrence")
+            << "/img/a.png /img/b.png" << data + "/a.png " + data + "/b.png";
+        QTest::newRow("none") << "plain"
+                              << "plain";
+    }
+    void pictures() {
+        QFETCH(QString, text);
+        QFETCH(QString, body);
+        QJsonArray data{QJsonObject{{"type", "txt"}, {"stat", 1}, {"text", text}}};
+        m_pane->Course(QDir(m_dir.path()), QJsonObject(), data, QJsonObject());
+        auto *row = qobject_cast<WText *>(Rows().value(0));
+        QVERIFY(row);
+        QCOMPARE(row->Body(), body);
+    }
+
+    // What a query shows: rows by their lower-cased keys, markup included; segments by their
+    // name and description unchanged, or by any of their rows.
+    void search_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("visible");
+        QTest::newRow("empty") << ""
+                               << "Loose [Intro] Lesson [Parts] Intro Notes";
+        QTest::newRow("row found lower-cased, segment not") << "intro"
+                                                            << "[Parts] Intro";
+        QTest::newRow("segment by its own case") << "Intro"
+                                                 << "[Intro]";
+        QTest::newRow("segment description, rows stay filtered") << "basics"
+                                                                 << "[Parts]";
+        QTest::newRow("markup of a row description") << "strong"
+                                                     << "[Parts] Notes";
+        QTest::newRow("row description text") << "chapter"
+                                              << "[Intro] Lesson";
+        QTest::newRow("row outside any segment") << "loo"
+                                                 << "Loose";
+        QTest::newRow("nothing") << "zzz"
+                                 << "";
+    }
+    void search() {
+        QFETCH(QString, query);
+        QFETCH(QString, visible);
+        Build("[{'type': 'exm', 'stat': 1, 'name': 'Loose'}, {'type': 'seg', 'stat': 1, 'name': "
+              "'Intro'}, {'type': 'txt', 'stat': 1, 'name': 'Lesson', 'desc': 'First Chapter'}, "
+              "{'type': 'seg', 'stat': 1, 'name': 'Parts', 'desc': 'All the basics'}, {'type': "
+              "'vid', 'stat': 1, 'cdn': [1], 'name': 'Intro'}, {'type': 'txt', 'stat': 1, "
+              "'name': 'Notes', 'desc': '<strong>Read</strong>'}]");
+        m_pane->Search(query);
+        QCOMPARE(Visible(), visible);
+    }
+
+    // Searches neither fold nor unfold segments; the empty query brings every row back.
+    void searchKeepsExpanded() {
+        Build("[{'type': 'seg', 'stat': 1, 'name': 'A'}, {'type': 'txt', 'stat': 1, 'name': "
+              "'one'}, {'type': 'seg', 'stat': 1, 'name': 'B'}, {'type': 'txt', 'stat': 1, "
+              "'name': 'two'}]");
+        QList<WSegment *> const segs = Segments();
+        segs[1]->SetExpanded(true);
+        m_pane->Search("one");
+        QCOMPARE(Visible(), QStringLiteral("[A] one"));
+        m_pane->Search(QString());
+        QCOMPARE(Visible(), QStringLiteral("[A] one [B] two"));
+        QVERIFY(!segs[0]->Expanded());
+        QVERIFY(segs[0]->Body()->isHidden());
+        QVERIFY(segs[1]->Expanded());
+        QVERIFY(!segs[1]->Body()->isHidden());
+    }
+
+    // A new course replaces the old tree, which goes with the next turn of the event loop.
+    void rebuild() {
+        Build("[{'type': 'txt', 'stat': 1}]");
+        QPointer<QWidget> old = m_pane->Content();
+        QPointer<WContent> row = Rows().value(0);
+        Build("[{'type': 'exm', 'stat': 1}, {'type': 'exm', 'stat': 1}]");
+        QCOMPARE(Summary(), QStringLiteral("1e 2e"));
+        QVERIFY(m_pane->Content() != old);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!old);
+        QVERIFY(!row);
+    }
+
+    // The title is the course name, elided only at extreme lengths; names in any script.
+    void title() {
+        QFontMetrics *saved = Win::fmetrics;
+        QFont font(QStringLiteral("lmfont"));
+        font.setPixelSize(13);
+        Win::fmetrics = new QFontMetrics(font);
+        Build("[{'type': 'txt', 'stat': 1, 'name': 'درس اول'}]", "{}",
+              "{'_id': 'c0ffee', 'name': 'آموزش برنامه‌نویسی'}");
+        QCOMPARE(m_pane->Title()->text(), QStringLiteral("آموزش برنامه‌نویسی"));
+        QCOMPARE(Rows()[0]->NameKey(), QStringLiteral("درس اول"));
+        QVERIFY(Rows()[0]->NameLabel()->text().endsWith(QStringLiteral("1. درس اول")));
+        QString const extreme(1000, QLatin1Char('m'));
+        m_pane->Course(QDir(m_dir.path()), QJsonObject{{"name", extreme}}, QJsonArray(),
+                       QJsonObject());
+        QString const shown = m_pane->Title()->text();
+        QVERIFY(shown.size() < extreme.size());
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        delete Win::fmetrics;
+        Win::fmetrics = saved;
+    }
+
+    // Documents of the wrong shape give an empty or partial tree.
+    void malformed_data() {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("learner");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("entries of other types") << "[1, 'x', null, [], {'type': 'txt', 'stat': 1}]"
+                                                << "{'confs': 1}"
+                                                << "5t";
+        QTest::newRow("type not a string")
+            << "[{'type': 5, 'stat': 1}, {'type': 'txt', 'stat': '1'}]"
+            << "{}"
+            << "";
+        QTest::newRow("learner of other types")
+            << "[{'type': 'exm', 'stat': 1, '_id': 'a'}]"
+            << "{'confs': 'all', 'limit': [1, 2], 'exams': {'a': 1}}"
+            << "1e-";
+        QTest::newRow("ranges of other shapes")
+            << "[{'type': 'txt', 'stat': 1}, {'type': 'txt', 'stat': 1}]"
+            << "{'limit': {'c0ffee': [2, [1], [3, 'x'], {'0': 1}]}}"
+            << "1t- 2t-";
+        QTest::newRow("numbers that are not whole")
+            << "[{'type': 'txt', 'stat': 0.5}, {'type': 'txt', 'stat': 1e300}]"
+            << "{}"
+            << "";
+    }
+    void malformed() {
+        QFETCH(QString, data);
+        QFETCH(QString, learner);
+        QFETCH(QString, rows);
+        Build(data, learner);
+        QCOMPARE(Summary(), rows);
+    }
+};
+
+KORVANE_TEST_MAIN(tst_SCourse)
+#include "tst_SCourse.moc"
