@@ -402,7 +402,3 @@ void Win::Stop(bool keepScreen, bool quitting) {
         m_decoder->Shutdown();
     m_media = nullptr;
 }
-
-bool Win::ExamActive() {
-    return false;
-}

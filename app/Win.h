@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFrame>
+#include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QSet>
@@ -23,6 +24,7 @@ class QGridLayout;
 class QLabel;
 class QSizeGrip;
 class WContent;
+class WExam;
 class WMain;
 class WMedia;
 class WSide;
@@ -60,8 +62,20 @@ public:
     // Deletes both local files of a media item, stopping it first when it is the one playing.
     void Remove(WMedia *media);
 
-    // Whether an exam is running; the window is not closed then.
+    // Whether the exam on the exam screen is running; if so, tells the learner that the exam is
+    // not over. Nothing leaves a running exam: another row, the course pane's back button, closing.
     virtual bool ExamActive();
+    // Shows the exam screen for an exam row, over every other screen of the player area.
+    void ShowExam(WExam *exam);
+    // Leaves the open course for the course list, unless an exam runs; the exam screen forgets
+    // its exam, whose row goes with the course pane.
+    void LeaveCourse();
+    // The learner document of the open course's package, which the course opening hands over.
+    void SetLearner(QJsonObject const &learner) { m_learner = learner; }
+    QJsonObject const &Learner() const { return m_learner; }
+    // A passed exam joins the learner document's "exams", stored at once, so the rows it gates
+    // open without a new opening of the course.
+    void ExamPassed(QByteArray const &examId);
 
     // The open course's package and course identifiers, which upload records carry.
     void SetCourseIds(QByteArray const &lid, QByteArray const &cid);
@@ -136,6 +150,7 @@ private:
     void Close(QEvent *event);
 
     void Post(int id, QByteArray const &body);
+    void StartExam(WExam *exam);
     void UpdateAnswer(QByteArray const &body);
 
     bool m_onTop = false;
@@ -153,6 +168,7 @@ private:
     QSet<int> m_sending; // upload rows whose post is in flight
     QByteArray m_lid;
     QByteArray m_cid;
+    QJsonObject m_learner; // of the open course's package
     Decoder *m_decoder = nullptr;
     WMedia *m_media = nullptr; // the item being played; null when none
     MediaItem m_item;

@@ -6,9 +6,15 @@
 #include "library/WExam.h"
 #include "library/WMedia.h"
 
-// Only media rows start so far, and only when the locks let them; text and exam rows wait for
-// their screens.
+// Media and exam rows start so far, and only when the locks let them; text rows wait for
+// their screen. Nothing starts while an exam runs.
 void Win::Start(WContent *content) {
+    if (auto *exam = qobject_cast<WExam *>(content)) {
+        StartExam(exam);
+        return;
+    }
+    if (ExamActive())
+        return;
     auto *media = qobject_cast<WMedia *>(content);
     if (!media || media == m_media || !media->Enabled())
         return;
