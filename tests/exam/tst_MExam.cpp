@@ -273,11 +273,13 @@ private slots:
         Screen()->Show(nullptr);
         Screen()->Show(exam);
         QVERIFY(Screen()->WaitLabel()->text().endsWith(": 20:0"));
-        for (int i = 1; i < 1200; ++i)
+        for (int i = 1; i < 1199; ++i)
             Screen()->WaitTick();
-        QVERIFY(Screen()->WaitLabel()->text().endsWith(": 1"));
+        QVERIFY(Screen()->WaitLabel()->text().endsWith(": 2"));
         QVERIFY(!Screen()->StartButton()->isVisibleTo(Screen()));
+        // The tick that shows the last second brings the start button back; 0 never shows.
         Screen()->WaitTick();
+        QVERIFY(Screen()->WaitLabel()->text().endsWith(": 1"));
         QVERIFY(!Screen()->WaitTimer()->isActive());
         QVERIFY(!Screen()->WaitLabel()->isVisibleTo(Screen()));
         QVERIFY(Screen()->StartButton()->isVisibleTo(Screen()));
@@ -356,7 +358,7 @@ private slots:
         Window("http://" + m_svc->Ready().value("service").toString() +
                "/?p=2&v=33&u=6b6f7276616e650000000001");
         QList<WExam *> const exams = Course({ExamItem(kExamA, 2, {{"online", 1}, {"wait", 10}}),
-                                             ExamItem(kExamB, 2, {{"online", 1}})});
+                                             ExamItem(kExamB, 2, {{"online", 1}, {"mark", 100}})});
         QCOMPARE(exams.size(), 2);
 
         m_win->Start(exams[0]);
@@ -448,7 +450,7 @@ private slots:
                 if (d->isVisible()) {
                     auto *label = d->Body()->findChild<QLabel *>();
                     label = label ? label : qobject_cast<QLabel *>(d->Body());
-                    open += label && label->text().contains("The exam is not over.") ? 1 : 0;
+                    open += label && label->text().contains("Exam Active.") ? 1 : 0;
                     d->close();
                     d->deleteLater();
                 }
@@ -593,11 +595,13 @@ private slots:
         questions[0] = q;
         item["items"] = questions;
         m_win->Start(One(item));
+        Click(Screen()->StartButton()); // shows the questions
         auto *picture = Screen()->Questions().first()->findChild<LImage *>();
         QVERIFY(picture);
         QCOMPARE(picture->PictureWidth(), 400);
         picture->resize(200, 10);
-        QCOMPARE(picture->height(), 50);
+        QCOMPARE(picture->minimumHeight(), 50);
+        QCOMPARE(picture->maximumHeight(), 50);
     }
 };
 
