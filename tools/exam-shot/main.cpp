@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTranslator>
 
 #include "app/Configs.h"
@@ -169,6 +170,9 @@ int main(int argc, char **argv) {
 
         emit screen->EndButton()->Clicked();
         status |= !Save(win, out.filePath(QStringLiteral("exam-passed.png")));
+        // The result stands under the questions.
+        screen->verticalScrollBar()->setValue(screen->verticalScrollBar()->maximum());
+        status |= !Save(win, out.filePath(QStringLiteral("exam-result.png")));
     }
     return status;
 }
