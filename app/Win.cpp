@@ -128,7 +128,6 @@ void Win::BuildSidebar() {
     m_side->Add(new SCourses(this));
     m_course = new SCourse;
     m_side->Add(m_course);
-    connect(m_course->Back(), &QPushButton::clicked, this, &Win::Back);
     m_side->Home();
 }
 
@@ -377,6 +376,3 @@ void Win::Error(int code, int sub, QString const &text) {
     ShowError(code, sub, text);
 }
 
-bool Win::ExamActive() {
-    return false;
-}

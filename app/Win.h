@@ -89,14 +89,24 @@ public:
     // Deletes both local files of a media item, stopping it first when it is the one playing.
     void Remove(WMedia *media);
 
-    // Whether an exam is running; the window is not closed then.
+    // Whether the exam on the exam screen is running; if so, tells the learner that the exam is
+    // not over. Nothing leaves a running exam: another row, the course pane's back button, closing.
     virtual bool ExamActive();
-    // Shows the exam screen for an exam row. Does nothing until the exam screen joins the
-    // player area.
+    // Shows the exam screen for an exam row, over every other screen of the player area.
+    // Virtual for tests.
     virtual void ShowExam(WExam *exam);
     // Pauses the download list's work on an item (pause, its id) while the decoder downloads
     // it itself, or resumes it (false, empty id). Virtual for tests.
     virtual void PauseDownloads(bool pause, QByteArray const &mid);
+    // Leaves the open course for the course list, unless an exam runs; the exam screen forgets
+    // its exam, whose row goes with the course pane.
+    void LeaveCourse();
+    // The learner document of the open course's package, which the course opening hands over.
+    void SetLearner(QJsonObject const &learner) { m_learner = learner; }
+    QJsonObject const &Learner() const { return m_learner; }
+    // A passed exam joins the learner document's "exams", stored at once, so the rows it gates
+    // open without a new opening of the course.
+    void ExamPassed(QByteArray const &examId);
 
     // The open course's package and course identifiers, which upload records carry.
     void SetCourseIds(QByteArray const &lid, QByteArray const &cid);
@@ -215,6 +225,7 @@ private:
     QSet<int> m_sending; // upload rows whose post is in flight
     QByteArray m_lid;
     QByteArray m_cid;
+    QJsonObject m_learner; // of the open course's package
     Decoder *m_decoder = nullptr;
     WMedia *m_media = nullptr;   // the item being played; null when none
     WMedia *m_current = nullptr; // the last media row started in the open course; stays after Stop

@@ -17,6 +17,7 @@
 #include "downloads/DownloadAddress.h"
 #include "downloads/SDownloads.h"
 #include "errors/MError.h"
+#include "exam/MExam.h"
 #include "library/MText.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
@@ -69,6 +70,7 @@ void Win::Course(QByteArray const &lid, QByteArray const &cid) {
     QJsonObject const info = Object(q.value(1).toByteArray());
     QJsonArray const data = QJsonDocument::fromJson(q.value(2).toByteArray()).array();
     QJsonObject const learner = Object(q.value(3).toByteArray());
+    SetLearner(learner);
 
     m_decoder->SetCourseFolder(m_courseFolder);
     m_decoder->SetDownloadBase(DownloadAddress::PlaybackBase(lid, cid));
@@ -108,6 +110,7 @@ void Win::CoursePicture(QString const &name) {
     m_main->Loading(1);
     QDir const data(m_courseFolder.filePath(kData));
     m_main->Image()->SetFolder(data);
+    m_main->Exam()->SetFolder(data);
     m_main->SetDefaultImage(name);
     m_main->Image()->Show(name);
     m_main->BuildSurface(CONFS->vgpu, CONFS->vhwd, CONFS->vquality);
@@ -126,10 +129,7 @@ void Win::CourseLoad(int code, int sub, QString const &text) {
 }
 
 void Win::Back() {
-    Stop(true, false);
-    m_courseOpen = false;
-    m_current = nullptr;
-    m_side->Home();
+    LeaveCourse();
 }
 
 void Win::Image(QString const &name, std::function<void()> const &done) {
@@ -261,8 +261,6 @@ void Win::Remove(WMedia *media) {
         Stop(false, false);
     CourseFolder(media->Dir().path()).RemoveMedia(media->Id());
 }
-
-void Win::ShowExam(WExam *) {}
 
 void Win::PauseDownloads(bool pause, QByteArray const &mid) {
     if (SDownloads *downloads = m_side->Downloads())

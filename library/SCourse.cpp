@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/Win.h"
 #include "library/Json.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
 #include "library/WSegment.h"
 #include "library/WText.h"
+#include "player/BButton.h"
 
 namespace {
 constexpr int kShowAllBit = 1; // learner confs: also show unpublished items
@@ -36,7 +38,13 @@ bool InRange(QVector<Range> const &ranges, qint64 position) {
 }
 } // namespace
 
-SCourse::SCourse(QWidget *parent) : WSPane(parent) {}
+SCourse::SCourse(QWidget *parent) : WSPane(parent) {
+    // Back to the course list, through the window, which keeps a running exam on screen.
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        if (auto *win = qobject_cast<Win *>(window()))
+            win->LeaveCourse();
+    });
+}
 
 void SCourse::Course(QDir const &dir, QJsonObject const &info, QJsonArray const &data,
                      QJsonObject const &learner) {

@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 
+#include "exam/MExam.h"
 #include "playback/MImage.h"
 #include "playback/MVideoC.h"
 #include "playback/MVideoG.h"
@@ -43,8 +44,9 @@ void WMain::Init() {
     m_image = new MImage(this);
     m_load = new MLoad(this);
     m_load->hide();
-    // The exam screen is created here once it exists; the text viewer comes from the main
-    // window (SetTextScreen), which owns the text rows it shows.
+    m_exam = new MExam(this);
+    // The text viewer comes from the main window (SetTextScreen), which owns the text rows it
+    // shows.
     m_side = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 34);
     m_side->setParent(this);
     m_side->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
@@ -62,8 +64,8 @@ void WMain::Init() {
 
 QList<QWidget *> WMain::Screens() const {
     QList<QWidget *> screens;
-    for (QWidget *w :
-         {static_cast<QWidget *>(m_load), m_exam, m_text, static_cast<QWidget *>(m_image), m_error})
+    for (QWidget *w : {static_cast<QWidget *>(m_load), static_cast<QWidget *>(m_exam), m_text,
+                       static_cast<QWidget *>(m_image), m_error})
         if (w)
             screens << w;
     return screens;
@@ -77,8 +79,9 @@ void WMain::HideAll() {
     m_started = false;
     if (m_load)
         m_load->Stop();
-    for (QWidget *w : {m_error, m_exam, m_text, static_cast<QWidget *>(m_image),
-                       static_cast<QWidget *>(m_foot), static_cast<QWidget *>(m_side)})
+    for (QWidget *w :
+         {m_error, static_cast<QWidget *>(m_exam), m_text, static_cast<QWidget *>(m_image),
+          static_cast<QWidget *>(m_foot), static_cast<QWidget *>(m_side)})
         if (w)
             w->hide();
     if (m_surface)
@@ -201,7 +204,9 @@ void WMain::SetTextScreen(QWidget *screen) {
     Layout();
 }
 
-void WMain::resizeEvent(QResizeEvent *) { Layout(); }
+void WMain::resizeEvent(QResizeEvent *) {
+    Layout();
+}
 
 void WMain::Layout() {
     int const w = width();

@@ -10,6 +10,7 @@
 struct AVFrame;
 class BButton;
 class MImage;
+class MExam;
 class MLoad;
 class MVideo;
 class WFoot;
@@ -62,6 +63,7 @@ public:
     QWidget *ErrorScreen() const { return m_error; }
     QWidget *TextScreen() const { return m_text; }
     MImage *Image() const { return m_image; }
+    MExam *Exam() const { return m_exam; }
     WHead *Head() const { return m_head; }
     WFoot *Foot() const { return m_foot; }
     WLogo *Logo() const { return m_logo; }
@@ -95,11 +97,11 @@ private:
     MImage *m_image = nullptr;
     WHead *m_head = nullptr;
     WFoot *m_foot = nullptr;
-    // Error overlay, text viewer and exam screen: null until those screens are built; every
-    // use below is guarded so they drop in as children of the area.
+    MExam *m_exam = nullptr;
+    // Error overlay and text viewer: null until those screens are built; every use below is
+    // guarded so they drop in as children of the area.
     QWidget *m_error = nullptr;
     QWidget *m_text = nullptr;
-    QWidget *m_exam = nullptr;
     WLogo *m_logo = nullptr;
     BButton *m_side = nullptr;
     QIcon m_sideIcon;
