@@ -1,10 +1,18 @@
 #include "app/WSide.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/Configs.h"
+#include "app/Win.h"
+#include "downloads/SDownloads.h"
 #include "library/SCourses.h"
+#include "player/BButton.h"
+#include "player/WLogo.h"
+#include "player/WMain.h"
 
 WSide::WSide(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("side"));
@@ -25,7 +33,20 @@ void WSide::Add(QWidget *pane) {
         m_home = pane;
 }
 
-void WSide::Init() {}
+void WSide::Init() {
+    // The download list and its worker live for the whole run. Added without becoming the home
+    // pane, which stays the course list's.
+    m_downloads = new SDownloads;
+    m_downloads->hide();
+    m_layout->addWidget(m_downloads);
+    connect(m_downloads->Back(), &QPushButton::clicked, this, &WSide::Home);
+    // The settings page starts the schedule with the stored hours once it exists; until then
+    // the stored hours are installed here the same way.
+    if (CONFS && !m_settings) {
+        const int from = CONFS->dlfrom;
+        m_downloads->Set(from, from < 0 ? 0 : std::max<int>(CONFS->dltill, from + 1));
+    }
+}
 
 void WSide::Home() {
     for (int i = 0; i < m_layout->count(); ++i)
@@ -45,4 +66,30 @@ void WSide::Home() {
 
 SCourses *WSide::Courses() const {
     return qobject_cast<SCourses *>(m_home);
+}
+
+void WSide::Show(QWidget *pane) {
+    if (auto *win = qobject_cast<Win *>(window())) {
+        win->Main()->HideAll();
+        win->Main()->Logo()->show();
+    }
+    for (int i = 0; i < m_layout->count(); ++i)
+        if (QWidget *other = m_layout->itemAt(i)->widget())
+            other->setVisible(other == pane);
+}
+
+void WSide::Download() {
+    if (m_downloads)
+        Show(m_downloads);
+}
+
+void WSide::Setting() {
+    if (m_settings)
+        Show(m_settings);
+}
+
+void WSide::SetSettings(QWidget *settings) {
+    m_settings = settings;
+    settings->hide();
+    m_layout->addWidget(settings);
 }

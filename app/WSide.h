@@ -6,6 +6,7 @@
 
 class QVBoxLayout;
 class SCourses;
+class SDownloads;
 
 class WSide : public QFrame {
     Q_OBJECT
@@ -23,8 +24,21 @@ public:
     void Home();
     // The course list: the first pane added.
     SCourses *Courses() const;
+    // Clears the player area and shows the download list.
+    void Download();
+    // Clears the player area and shows the settings page, once it exists.
+    void Setting();
+    // The settings page joins here when it is built (after the download list).
+    void SetSettings(QWidget *settings);
+
+    // The download list; null before Init.
+    SDownloads *Downloads() const { return m_downloads; }
 
 private:
     QVBoxLayout *m_layout;
+    void Show(QWidget *pane);
+
     QWidget *m_home = nullptr; // the course list, once it exists
+    SDownloads *m_downloads = nullptr;
+    QWidget *m_settings = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "app/WDialog.h"
 #include "app/WSide.h"
 #include "library/SCourses.h"
+#include "downloads/SDownloads.h"
 #include "playback/Decoder.h"
 #include "playback/MImage.h"
 #include "playback/MVideo.h"
@@ -294,6 +295,9 @@ void Win::StartMedia(WMedia *media, MediaItem const &item, NowPlaying const &inf
     m_media = media;
     m_item = item;
     m_info = info;
+    // The playback downloader fetches this item itself: the download list lets go of its file.
+    if (SDownloads *downloads = m_side->Downloads())
+        downloads->Pause(true, item.id);
     m_decoder->Start(media, item, PlaybackSettings::From(*CONFS));
 }
 
@@ -388,6 +392,8 @@ void Win::Stop(bool keepScreen, bool quitting) {
     m_decoder->Stop();
     if (quitting)
         m_decoder->Shutdown();
+    if (SDownloads *downloads = m_side->Downloads())
+        downloads->Pause(false, QByteArray());
     m_media = nullptr;
 }
 

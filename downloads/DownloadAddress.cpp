@@ -15,6 +15,12 @@ QString DownloadAddress::PlaybackBase(const QByteArray &lid, const QByteArray &c
     return suffix + QLatin1Char('/') + CoursePath(lid, cid) + QLatin1Char('/');
 }
 
+QString DownloadAddress::QueueBase(const QByteArray &lid, const QByteArray &cid,
+                                   const QString &fileName, const QString &suffix) {
+    return QStringLiteral("http%1://") + QString::fromUtf8(BuildSettings::kDownloadHostPrefix) +
+           QStringLiteral("%2") + PlaybackBase(lid, cid, suffix) + fileName;
+}
+
 QString DownloadAddress::DefaultSuffix() {
     return QString::fromUtf8(BuildSettings::kDownloadHostSuffix);
 }

@@ -16,5 +16,10 @@ public:
     // number: the suffix, "/", the package-and-course path, "/". The media file name follows it.
     static QString PlaybackBase(const QByteArray &lid, const QByteArray &cid,
                                 const QString &suffix = DefaultSuffix());
+    // The download list worker's address base: "http%1://", the host of server %2, "/", the
+    // package-and-course path, "/", the media file name. %1 takes the scheme's "s" or nothing,
+    // %2 the server number.
+    static QString QueueBase(const QByteArray &lid, const QByteArray &cid, const QString &fileName,
+                             const QString &suffix = DefaultSuffix());
     static QString DefaultSuffix();
 };

@@ -5,13 +5,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QTapAndHoldGesture>
 
 #include "app/Configs.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
+#include "app/WSide.h"
 #include "downloads/CourseFolder.h"
+#include "downloads/SDownloads.h"
 #include "library/Json.h"
 #include "library/WAction.h"
 
@@ -108,22 +109,13 @@ void WMedia::Menu(QPoint const &globalPos) {
     menu->deleteLater();
 }
 
-// The download list shows the new row and starts it once it exists; until then the row waits
-// in the table for it.
+// The download list inserts the row, shows it and starts it when the queue may run; a variant
+// already queued adds nothing.
 void WMedia::AddDownload(bool low, qint64 size) {
     Win *win = Main();
-    if (!win)
+    if (!win || !win->Side()->Downloads())
         return;
-    QSqlQuery query;
-    query.prepare(QStringLiteral(
-        "INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(win->Lid());
-    query.addBindValue(win->Cid());
-    query.addBindValue(Id());
-    query.addBindValue(low ? 1 : 0);
-    query.addBindValue(size);
-    query.addBindValue(Name());
-    query.exec();
+    win->Side()->Downloads()->Add(win->Lid(), win->Cid(), Id(), low ? 1 : 0, int(size), Name());
 }
 
 void WMedia::ConfirmDelete() {

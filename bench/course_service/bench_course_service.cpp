@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "../common/BenchFiles.h"
+
 namespace {
 
 constexpr qint64 kBigBytes = 100LL * 1000 * 1000;
@@ -38,20 +40,7 @@ quint64 Fnv(const char *data, qint64 n, quint64 h = 1469598103934665603ull) {
     return h;
 }
 
-QByteArray MakeFile(const QString &path, qint64 size) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    quint32 x = 88172645u;
-    for (char &c : block) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        c = static_cast<char>(x);
-    }
-    for (qint64 left = size; left > 0; left -= block.size())
-        f.write(block.constData(), std::min<qint64>(left, block.size()));
-    return block;
-}
+using BenchFiles::MakeFile;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

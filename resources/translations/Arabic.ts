@@ -245,6 +245,10 @@
         <translation>لا يمكن الوصول إلى هذا المحتوى لأحد الأسباب التالية: عدم اجتياز الاختبار المطلوب مسبقًا، أو عدم دفع الأقساط، أو... تواصل مع الدعم لمزيد من المعلومات.</translation>
     </message>
     <message>
+        <source>DL Course.</source>
+        <translation>لم تعد دورة هذا الملف موجودة في المكتبة.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>حذف من قائمة التنزيل</translation>
     </message>
@@ -269,11 +273,11 @@
     </message>
     <message>
         <source>Downloads Off.</source>
-        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;التنزيل المجدول معطّل.&lt;/div&gt;لتفعيل التنزيل المجدول، حدّد وقت بدء التنزيل وانتهائه في إعدادات البرنامج.</translation>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;التنزيل المجدول معطّل.&lt;/div&gt;&lt;div&gt;لتفعيل التنزيل المجدول، حدّد وقت بدء التنزيل وانتهائه في إعدادات البرنامج.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Downloads Empty.</source>
-        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;لم تتم إضافة أي ملف إلى قائمة التنزيل.&lt;/div&gt;لإضافة ملف إلى قائمة التنزيل، انقر عليه بزر الفأرة الأيمن واختر «إضافة إلى قائمة التنزيل».</translation>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;لم تتم إضافة أي ملف إلى قائمة التنزيل.&lt;/div&gt;&lt;div&gt;لإضافة ملف إلى قائمة التنزيل، انقر عليه بزر الفأرة الأيمن واختر «إضافة إلى قائمة التنزيل».&lt;/div&gt;</translation>
     </message>
 </context>
 <context>

@@ -249,6 +249,10 @@
         <translation>It is not possible to access this article due to one of the reasons of not passing the prerequisite exam, not paying the installments or... Contact support for more information.</translation>
     </message>
     <message>
+        <source>DL Course.</source>
+        <translation>The course of this file is no longer in the library.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>Download Delete</translation>
     </message>
@@ -273,11 +277,11 @@
     </message>
     <message>
         <source>Downloads Off.</source>
-        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;Scheduled download is disabled.&lt;/div&gt;To activate the scheduled download, set the start and end time of the download in the program settings.</translation>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;Scheduled download is disabled.&lt;/div&gt;&lt;div&gt;To activate the scheduled download, set the start and end time of the download in the program settings.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Downloads Empty.</source>
-        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;No file has been added to the download list.&lt;/div&gt;To add a file to the download list, right-click on it and select Add to Download List.</translation>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;No file has been added to the download list.&lt;/div&gt;&lt;div&gt;To add a file to the download list, right-click on it and select Add to Download List.&lt;/div&gt;</translation>
     </message>
 </context>
 <context>

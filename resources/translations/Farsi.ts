@@ -249,6 +249,10 @@
         <translation>به یکی از دلایل قبول نشدن در آزمون پیش‌نیاز، پرداخت نکردن اقساط یا... امکان دسترسی به این مطلب وجود ندارد. برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
     </message>
     <message>
+        <source>DL Course.</source>
+        <translation>دوره این فایل دیگر در کتابخانه نیست.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>حذف از فهرست دانلود</translation>
     </message>
@@ -273,11 +277,11 @@
     </message>
     <message>
         <source>Downloads Off.</source>
-        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;دانلود زمان‌بندی‌شده غیرفعال است.&lt;/div&gt;برای فعال کردن دانلود زمان‌بندی‌شده، ساعت شروع و پایان دانلود را در تنظیمات برنامه تعیین کنید.</translation>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;دانلود زمان‌بندی‌شده غیرفعال است.&lt;/div&gt;&lt;div&gt;برای فعال کردن دانلود زمان‌بندی‌شده، ساعت شروع و پایان دانلود را در تنظیمات برنامه تعیین کنید.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Downloads Empty.</source>
-        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;هیچ فایلی به فهرست دانلود اضافه نشده است.&lt;/div&gt;برای افزودن فایل به فهرست دانلود، روی آن راست‌کلیک کنید و «افزودن به فهرست دانلود» را انتخاب کنید.</translation>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;هیچ فایلی به فهرست دانلود اضافه نشده است.&lt;/div&gt;&lt;div&gt;برای افزودن فایل به فهرست دانلود، روی آن راست‌کلیک کنید و «افزودن به فهرست دانلود» را انتخاب کنید.&lt;/div&gt;</translation>
     </message>
 </context>
 <context>

@@ -249,6 +249,10 @@
         <translation>بەهۆی یەکێک لە هۆکارەکانی دەرنەچوون لە تاقیکردنەوەی پێشمەرج، نەدانی قیستەکان یان... دەستگەیشتن بەم بابەتە ناکرێت. بۆ زانیاریی زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
     </message>
     <message>
+        <source>DL Course.</source>
+        <translation>خولی ئەم فایلە چیتر لە کتێبخانەکەدا نییە.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>سڕینەوە لە لیستی داگرتن</translation>
     </message>
@@ -273,11 +277,11 @@
     </message>
     <message>
         <source>Downloads Off.</source>
-        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;داگرتنی خشتەبۆدانراو ناچالاکە.&lt;/div&gt;بۆ چالاککردنی داگرتنی خشتەبۆدانراو، کاتی دەستپێک و کۆتایی داگرتن لە ڕێکخستنەکانی بەرنامەدا دیاری بکە.</translation>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;داگرتنی خشتەبۆدانراو ناچالاکە.&lt;/div&gt;&lt;div&gt;بۆ چالاککردنی داگرتنی خشتەبۆدانراو، کاتی دەستپێک و کۆتایی داگرتن لە ڕێکخستنەکانی بەرنامەدا دیاری بکە.&lt;/div&gt;</translation>
     </message>
     <message>
         <source>Downloads Empty.</source>
-        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;هیچ فایلێک بۆ لیستی داگرتن زیاد نەکراوە.&lt;/div&gt;بۆ زیادکردنی فایلێک بۆ لیستی داگرتن، کرتەی ڕاستی لەسەر بکە و «زیادکردن بۆ لیستی داگرتن» هەڵبژێرە.</translation>
+        <translation>&lt;div style='font-weight: bold; margin-bottom: 2px;'&gt;هیچ فایلێک بۆ لیستی داگرتن زیاد نەکراوە.&lt;/div&gt;&lt;div&gt;بۆ زیادکردنی فایلێک بۆ لیستی داگرتن، کرتەی ڕاستی لەسەر بکە و «زیادکردن بۆ لیستی داگرتن» هەڵبژێرە.&lt;/div&gt;</translation>
     </message>
 </context>
 <context>

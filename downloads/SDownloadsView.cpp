@@ -1,0 +1,68 @@
+// The download list pane's widgets: header buttons, the two notices and the list area.
+#include "downloads/SDownloads.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "BuildSettings.h"
+#include "player/BButton.h"
+
+namespace {
+constexpr int kNoticeMarginPx = 15;
+constexpr int kListMarginPx = 15;
+constexpr int kRowSpacingPx = 15;
+const char *const kNoticeStyle = "background: #402; border-top: 1px solid #102;";
+
+QLabel *Notice(QString const &text) {
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(kNoticeMarginPx, kNoticeMarginPx, kNoticeMarginPx, kNoticeMarginPx);
+    label->setStyleSheet(QLatin1String(kNoticeStyle));
+    return label;
+}
+} // namespace
+
+void SDownloads::BuildView() {
+    Title()->setText(tr("Download List"));
+    m_icons[0] = QIcon(QStringLiteral(":/img/play.svg"));
+    m_icons[1] = QIcon(QStringLiteral(":/img/pause.svg"));
+    m_icons[2] = QIcon(QStringLiteral(":/img/play_on.svg"));
+    m_icons[3] = QIcon(QStringLiteral(":/img/pause_on.svg"));
+    // After the title row's stretch, so they stand at its far end.
+    m_reset = new BButton(QStringLiteral("refresh"), tr("Reset Errors"), kButtonIconPx, kButtonPx);
+    m_pause = new BButton(QStringLiteral("pause"), tr("Pause/Download"), kButtonIconPx, kButtonPx);
+    m_help = new BButton(QStringLiteral("help"), tr("Downloads Help"), kButtonIconPx, kButtonPx);
+    m_pauseIcon = QStringLiteral("pause");
+    m_reset->hide();
+    TitleLayout()->addWidget(m_reset);
+    TitleLayout()->addWidget(m_pause);
+    TitleLayout()->addWidget(m_help);
+    connect(m_reset, &QPushButton::clicked, this, &SDownloads::Reset);
+    connect(m_pause, &QPushButton::clicked, this, [this] { Pause(!m_paused, QByteArray()); });
+    connect(m_help, &QPushButton::clicked, this, [] {
+        QDesktopServices::openUrl(QUrl(QStringLiteral("https://%1/player/help/downloads")
+                                           .arg(QLatin1String(BuildSettings::kServiceHost))));
+    });
+
+    // Under the header, above the list.
+    m_off = Notice(tr("Downloads Off."));
+    m_empty = Notice(tr("Downloads Empty."));
+    MainLayout()->insertWidget(1, m_off);
+    MainLayout()->insertWidget(2, m_empty);
+
+    auto *content = new QWidget;
+    auto *outer = new QVBoxLayout(content);
+    outer->setContentsMargins(kListMarginPx, kListMarginPx, kListMarginPx, kListMarginPx);
+    outer->setSpacing(0);
+    auto *inner = new QWidget;
+    m_list = new QVBoxLayout(inner);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(kRowSpacingPx);
+    outer->addWidget(inner);
+    outer->addStretch(); // the rows gather at the top
+    SetContent(content);
+}

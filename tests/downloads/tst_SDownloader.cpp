@@ -1,0 +1,412 @@
+// ctest: labels threads
+// The download list's worker on its own thread against the local course service and its faults:
+// the address form, the first request for empty and partial files, complete files, the finishing
+// rules (another server, retries alternating schemes, a fresh start, failures), stops, and files
+// that cannot be opened. Retry waits are shortened except where a stop during one is measured.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QMutex>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QStorageInfo>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "common/TestSupport.h"
+#include "downloads/DownloadAddress.h"
+#include "downloads/SDownloader.h"
+#include "tools/ServiceProcess.h"
+
+namespace {
+
+const QByteArray kLid = QByteArray::fromHex("0a0b");
+const QByteArray kCid = QByteArray::fromHex("0c0d");
+const QString kName = QStringLiteral("5f01ab.lumo");
+constexpr int kContentBytes = 1200000;
+
+struct Report {
+    double progress;
+    int code;
+    int fileError;
+};
+
+SDownloader::Timing Fast() {
+    SDownloader::Timing t;
+    t.retryStepMs = 1;
+    t.retrySteps = 5;
+    return t;
+}
+
+// A port free on the first download servers' addresses just now.
+int FreePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress(QStringLiteral("127.0.0.10")), 0))
+        return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
+class tst_SDownloader : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceProcess> m_service;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SDownloader> m_worker;
+    QByteArray m_content;
+    QMutex m_lock;
+    QList<Report> m_reports; // guarded by m_lock
+    int m_port = 0;
+
+    QString FilePath() const { return m_dir->filePath(kName); }
+    QString Base() const {
+        return DownloadAddress::QueueBase(kLid, kCid, kName, QStringLiteral(":%1").arg(m_port));
+    }
+    QString LogPath() const { return "/" + DownloadAddress::CoursePath(kLid, kCid) + "/" + kName; }
+
+    bool StartService(QJsonObject config = {}) {
+        config["servers"] = QJsonArray{0, 1, 2};
+        if (m_port)
+            config["downloadPort"] = m_port;
+        if (!m_service->Start(config))
+            return false;
+        m_port = m_service->Ready().value("downloadPort").toInt();
+        // The worker checks certificates; this one is the service's own, trusted by the test.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(m_service->Dir() + "/cert.pem"));
+        QSslConfiguration::setDefaultConfiguration(tls);
+        return true;
+    }
+    void WriteFile(const QByteArray &bytes) {
+        QFile f(FilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray OnDisk() const {
+        QFile f(FilePath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    bool WaitIdle(int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (m_worker->busy && t.elapsed() < ms)
+            QTest::qWait(5);
+        return !m_worker->busy;
+    }
+    QList<Report> Reports() {
+        QMutexLocker lock(&m_lock);
+        return m_reports;
+    }
+    Report Last() {
+        QMutexLocker lock(&m_lock);
+        return m_reports.isEmpty() ? Report{-9, -9, -9} : m_reports.last();
+    }
+    // "<server> <scheme> <query>" of each request for the file, in the order they ended. Qt's
+    // HTTP layer may send a request again by itself when a connection closes early; such a
+    // repeat carries the same query and is counted once.
+    QStringList Requests() const {
+        QStringList made;
+        for (const QJsonObject &e : m_service->LogFor(LogPath())) {
+            const QString line =
+                QStringLiteral("%1 %2 %3")
+                    .arg(e.value("serverNumber").toInt())
+                    .arg(e.value("scheme").toString(), e.value("query").toString());
+            if (made.isEmpty() || made.last() != line)
+                made << line;
+        }
+        return made;
+    }
+
+private slots:
+    void init() {
+        m_port = 0;
+        m_service = std::make_unique<ServiceProcess>();
+        m_content = m_service->AddMedia(kLid.toHex(), kCid.toHex(), kName, kContentBytes);
+        m_dir = std::make_unique<QTemporaryDir>(TestSupport::TempRoot() + "/course-XXXXXX");
+        {
+            QMutexLocker lock(&m_lock);
+            m_reports.clear();
+        }
+        m_worker = std::make_unique<SDownloader>(
+            SDownloader::Listener{[this](double progress, int code, int fileError) {
+                                      QMutexLocker lock(&m_lock);
+                                      m_reports << Report{progress, code, fileError};
+                                  },
+                                  {}});
+        m_worker->SetTiming(Fast());
+    }
+
+    void cleanup() {
+        m_worker.reset();
+        m_service.reset();
+        m_dir.reset();
+    }
+
+    // Odd attempts go over "https"; the server number fills the host; the query keeps its order.
+    void address_data() {
+        QTest::addColumn<int>("f");
+        QTest::addColumn<int>("server");
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("first") << 3 << 0 << 0 << qint64(0)
+                               << "http://127.0.0.10:81/0a0b/0c0d/5f01ab.lumo?r=0&f=3&v=33&bytes=0";
+        QTest::newRow("second attempt") << 3 << 0 << 1 << qint64(1000000)
+                                        << "https://127.0.0.10:81/0a0b/0c0d/5f01ab.lumo"
+                                           "?r=1&f=3&v=33&bytes=1000000";
+        QTest::newRow("server 12, fresh start")
+            << 0 << 12 << 2 << qint64(0)
+            << "http://127.0.0.112:81/0a0b/0c0d/5f01ab.lumo?r=2&f=0&v=33&bytes=0";
+    }
+    void address() {
+        QFETCH(int, f);
+        QFETCH(int, server);
+        QFETCH(int, attempt);
+        QFETCH(qint64, bytes);
+        const QString base = DownloadAddress::QueueBase(kLid, kCid, kName, ":81");
+        QTEST(SDownloader::Address(base, f, server, attempt, bytes).toString(), "url");
+    }
+
+    // The first request asks server 0 over plain HTTP for f=3 from the bytes already there; the
+    // first report shows them; the file ends as the server's.
+    void firstRequest_data() {
+        QTest::addColumn<int>("before"); // -1: no file
+        QTest::newRow("missing") << -1;
+        QTest::newRow("empty") << 0;
+        QTest::newRow("partial") << 1000000;
+    }
+    void firstRequest() {
+        QFETCH(int, before);
+        if (before >= 0)
+            WriteFile(m_content.left(before));
+        QVERIFY(StartService());
+        m_worker->Start(Base(), FilePath(), m_content.size());
+        QVERIFY(WaitIdle());
+        const int b = std::max(before, 0);
+        // The service logs an exchange once it has ended on its side.
+        QTRY_COMPARE(Requests(),
+                     QStringList{QStringLiteral("0 http r=0&f=3&v=33&bytes=%1").arg(b)});
+        const QList<Report> reports = Reports();
+        QVERIFY(reports.size() >= 2);
+        QCOMPARE(reports.first().progress, double(b) / m_content.size());
+        QCOMPARE(reports.first().code, 0);
+        QCOMPARE(reports.last().progress, 1.0);
+        QCOMPARE(reports.last().code, -1);
+        QCOMPARE(OnDisk(), m_content);
+    }
+
+    // A file already as long as the size (or longer) is reported complete without a request.
+    void complete_data() {
+        QTest::addColumn<int>("extra");
+        QTest::newRow("exact") << 0;
+        QTest::newRow("longer") << 10;
+    }
+    void complete() {
+        QFETCH(int, extra);
+        WriteFile(m_content + QByteArray(extra, 'x'));
+        QVERIFY(StartService());
+        m_worker->Start(Base(), FilePath(), m_content.size());
+        QVERIFY(WaitIdle());
+        QCOMPARE(Reports().size(), 1);
+        QCOMPARE(Last().progress, 1.0);
+        QCOMPARE(Last().code, 0);
+        QCOMPARE(m_service->LogFor(LogPath()).size(), 0);
+    }
+
+    // How a chain of requests ends against the service's answers: the requests made, the final
+    // code and what the file holds.
+    void endings_data() {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<int>("before");   // bytes of the file at the start (the served ones)
+        QTest::addColumn<bool>("garbage"); // the file starts with bytes the server never sent
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("302, then the transfer breaks")
+            << QByteArray(R"([{"server":0,"redirectTo":2,"closeAfterBytes":1000,"times":1}])") << 0
+            << false << QStringList{"0 http r=0&f=3&v=33&bytes=0", "2 http r=0&f=3&v=33&bytes=0"}
+            << -1 << true;
+        QTest::newRow("302 answered whole")
+            << QByteArray(R"([{"server":0,"redirectTo":1,"times":1}])") << 0 << false
+            << QStringList{"0 http r=0&f=3&v=33&bytes=0", "1 http r=0&f=3&v=33&bytes=0"} << -1
+            << true;
+        QTest::newRow("broken transfers alternate schemes")
+            << QByteArray(R"([{"closeAfterBytes":10000,"throttleBps":1000000,"times":2}])") << 0
+            << false
+            << QStringList{"0 http r=0&f=3&v=33&bytes=0", "0 https r=1&f=3&v=33&bytes=10000",
+                           "0 http r=2&f=3&v=33&bytes=20000"}
+            << -1 << true;
+        QTest::newRow("400 empties the file")
+            << QByteArray(R"([{"status":400,"times":1}])") << 5000 << true
+            << QStringList{"0 http r=0&f=3&v=33&bytes=5000", "0 http r=0&f=0&v=33&bytes=0"} << -1
+            << true;
+        QTest::newRow("404 ends") << QByteArray(R"([{"status":404}])") << 5000 << false
+                                  << QStringList{"0 http r=0&f=3&v=33&bytes=5000"} << 404 << false;
+        QTest::newRow("498 ends") << QByteArray(R"([{"status":498}])") << 0 << false
+                                  << QStringList{"0 http r=0&f=3&v=33&bytes=0"} << 498 << false;
+        QTest::newRow("servers naming each other")
+            << QByteArray(R"([{"server":0,"redirectTo":1},{"server":1,"redirectTo":0}])") << 0
+            << false << QStringList{} << -1 << false;
+    }
+    void endings() {
+        QFETCH(QByteArray, faults);
+        QFETCH(int, before);
+        QFETCH(bool, garbage);
+        QFETCH(QStringList, requests);
+        QFETCH(int, code);
+        QFETCH(bool, whole);
+        const QByteArray start = garbage ? QByteArray(before, 'g') : m_content.left(before);
+        WriteFile(start);
+        QVERIFY(StartService());
+        QCOMPARE(m_service->Control(R"({"faults":)" + faults + "}"), 200);
+        m_worker->Start(Base(), FilePath(), m_content.size());
+        if (requests.isEmpty()) {
+            // An endless chain of servers naming each other falls back to the retry wait.
+            QTRY_VERIFY_WITH_TIMEOUT(m_worker->Waits() >= 2, 20000);
+            QVERIFY(m_worker->busy);
+            m_worker->Stop(true);
+            QCOMPARE(Last().code, -1);
+            QCOMPARE(OnDisk(), start);
+            return;
+        }
+        QVERIFY(WaitIdle());
+        QTRY_VERIFY(Requests().size() >= requests.size());
+        const QStringList made = Requests();
+        QCOMPARE(made.mid(0, requests.size()), requests);
+        QCOMPARE(Last().code, code);
+        if (whole) {
+            QCOMPARE(made.size(), requests.size());
+            QCOMPARE(Last().progress, 1.0);
+            QCOMPARE(OnDisk(), m_content);
+        } else {
+            QCOMPARE(OnDisk(), start); // a refusal keeps what is there
+            QCOMPARE(Last().progress, double(before) / m_content.size());
+        }
+    }
+
+    // Never past the size the course document gives, whatever the server sends.
+    void longerThanSize() {
+        QVERIFY(StartService());
+        const int size = m_content.size() - 1000;
+        m_worker->Start(Base(), FilePath(), size);
+        QVERIFY(WaitIdle());
+        QCOMPARE(Last().progress, 1.0);
+        QCOMPARE(OnDisk(), m_content.left(size));
+    }
+
+    // A server holding less than the size: the short answer ends the run as interrupted; asked
+    // again, an answer with nothing in it is paced by the retry wait instead of sent straight
+    // back to the queue.
+    void serverHoldsLess() {
+        QVERIFY(StartService());
+        const int size = m_content.size() + 1000;
+        m_worker->Start(Base(), FilePath(), size);
+        QVERIFY(WaitIdle());
+        QCOMPARE(Last().code, -1);
+        QCOMPARE(OnDisk(), m_content);
+        QCOMPARE(m_worker->Waits(), 0);
+        SDownloader::Timing timing = Fast();
+        timing.retrySteps = 100000;
+        m_worker->SetTiming(timing);
+        m_worker->Start(Base(), FilePath(), size);
+        QTRY_COMPARE(m_worker->Waits(), 1);
+        QVERIFY(m_worker->busy);
+        m_worker->Stop(true);
+        QCOMPARE(Last().code, -1);
+        QTRY_COMPARE(Requests().size(), 2);
+        QCOMPARE(OnDisk(), m_content);
+    }
+
+    // A refused connection: 15 s later (shortened here) the same server over "https" with r=1,
+    // then over plain HTTP with r=2.
+    void refused() {
+        m_port = FreePort();
+        QVERIFY(m_port > 0);
+        SDownloader::Timing timing = Fast();
+        timing.retryStepMs = 10;
+        timing.retrySteps = 100000; // until the test lets it go on
+        m_worker->SetTiming(timing);
+        m_worker->Start(Base(), FilePath(), m_content.size());
+        QTRY_COMPARE_WITH_TIMEOUT(m_worker->Waits(), 1, 10000); // nobody listens yet
+        QVERIFY(StartService({{"faults", QJsonArray{QJsonObject{{"attempt", 1},
+                                                                {"closeAfterBytes", 1000},
+                                                                {"throttleBps", 1000000}}}}}));
+        timing.retrySteps = 0; // ends the wait in progress
+        m_worker->SetTiming(timing);
+        QVERIFY(WaitIdle());
+        QTRY_COMPARE(Requests(), (QStringList{"0 https r=1&f=3&v=33&bytes=0",
+                                              "0 http r=2&f=3&v=33&bytes=1000"}));
+        QCOMPARE(m_worker->Waits(), 2);
+        QCOMPARE(OnDisk(), m_content);
+    }
+
+    // Stopping during the 15 s wait (shipping length) ends it within a step and reports -1.
+    void stopDuringRetryWait() {
+        m_worker->SetTiming(SDownloader::Timing());
+        WriteFile(m_content.left(1000));
+        QVERIFY(StartService(
+            {{"faults", QJsonArray{QJsonObject{
+                            {"closeAfterBytes", 5000}, {"throttleBps", 1000000}, {"times", 1}}}}}));
+        m_worker->Start(Base(), FilePath(), m_content.size());
+        QTRY_COMPARE_WITH_TIMEOUT(m_worker->Waits(), 1, 10000);
+        QElapsedTimer t;
+        t.start();
+        m_worker->Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(Last().code, -1, 5000);
+        const qint64 ms = t.elapsed();
+        qInfo("report %lld ms after the stop", ms);
+        QVERIFY2(ms < 1000, qPrintable(QString::number(ms))); // a step is 100 ms; the load varies
+        QVERIFY(WaitIdle(1000));
+        QCOMPARE(Last().progress, 6000.0 / m_content.size());
+        QCOMPARE(OnDisk(), m_content.left(6000));
+        QTRY_COMPARE(Requests().size(), 1);
+    }
+
+    // Stopping during a transfer: with wait, the call returns with the file closed and the
+    // bytes so far kept; nothing is asked afterwards.
+    void stopDuringTransfer() {
+        QVERIFY(StartService({{"faults", QJsonArray{QJsonObject{{"throttleBps", 200000}}}}}));
+        m_worker->Start(Base(), FilePath(), m_content.size());
+        QTRY_VERIFY_WITH_TIMEOUT(Last().progress > 0.02, 10000);
+        m_worker->Stop(true);
+        QVERIFY(!m_worker->busy);
+        QCOMPARE(Last().code, -1);
+        const QByteArray kept = OnDisk();
+        QVERIFY(kept.size() > 0 && kept.size() < m_content.size());
+        QCOMPARE(kept, m_content.left(kept.size()));
+        QCOMPARE(Last().progress, double(kept.size()) / m_content.size());
+        QTest::qWait(100);
+        QTRY_COMPARE(Requests().size(), 1);
+    }
+
+    // A file that cannot be opened fails with 2 and the file layer's error number.
+    void cannotOpen() {
+        QVERIFY(QDir().mkpath(FilePath())); // a folder where the file should be
+        QVERIFY(StartService());
+        m_worker->Start(Base(), FilePath(), m_content.size());
+        QVERIFY(WaitIdle());
+        QCOMPARE(Reports().size(), 1);
+        QCOMPARE(Last().progress, 0.0);
+        QCOMPARE(Last().code, int(SDownloader::kOpenFailed));
+        QCOMPARE(Last().fileError, int(QFileDevice::OpenError));
+        QCOMPARE(m_service->LogFor(LogPath()).size(), 0);
+    }
+
+    // Not enough free space for what is missing: 1, before any request.
+    void noSpace() {
+        const QStorageInfo storage(m_dir->path());
+        if (!storage.isValid() || storage.bytesAvailable() >= std::numeric_limits<int>::max())
+            QSKIP("the temporary folder has room for the largest file");
+        WriteFile(m_content.left(1000));
+        QVERIFY(StartService());
+        m_worker->Start(Base(), FilePath(), std::numeric_limits<int>::max());
+        QVERIFY(WaitIdle());
+        QCOMPARE(Last().code, int(SDownloader::kNoSpace));
+        QCOMPARE(OnDisk(), m_content.left(1000));
+    }
+};
+
+KORVANE_TEST_MAIN(tst_SDownloader)
+#include "tst_SDownloader.moc"
