@@ -1,5 +1,6 @@
 // Photographs the main window as the learner sees it, with the course list of the library in
-// the data folder or with an opened sample course, and saves it as a PNG (see README.md).
+// the data folder, an opened sample course or the settings page, and saves it as a PNG (see
+// README.md).
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
@@ -80,8 +81,10 @@ int main(int argc, char **argv) {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     QStringList const args = app.arguments();
-    if (args.size() < 3 || (args.size() == 4 && args[3] != "--course")) {
-        std::fprintf(stderr, "usage: course-shot OUTPUT.png LANGUAGE [--course]\n");
+    QString const view = args.size() == 4 ? args[3] : QString();
+    if (args.size() < 3 || args.size() > 4 ||
+        (args.size() == 4 && view != "--course" && view != "--settings")) {
+        std::fprintf(stderr, "usage: course-shot OUTPUT.png LANGUAGE [--course|--settings]\n");
         return 2;
     }
     Startup::RegisterFonts();
@@ -104,8 +107,10 @@ int main(int argc, char **argv) {
 
     QTemporaryDir folder;
     Win window;
-    if (args.size() == 4)
+    if (view == "--course")
         OpenSample(&window, QDir(folder.path()));
+    else if (view == "--settings")
+        window.Side()->Setting();
     int result = 1;
     QTimer::singleShot(kSettleMs, [&] {
         result = window.grab().save(args[1]) ? 0 : 1;
