@@ -171,6 +171,17 @@ void SSettings::InitNetwork(QFormLayout *form) {
     form->addRow(m_low);
 }
 
+void SSettings::showEvent(QShowEvent *event) {
+    WPane::showEvent(event);
+    // Measured once the style sheet has given the label its font, with the widest value the
+    // store can hold, so the slider does not move while its value changes.
+    m_bufferLabel->ensurePolished();
+    const int widest = m_bufferLabel->fontMetrics().horizontalAdvance(BufferText(100)) +
+                       m_bufferLabel->contentsMargins().left() +
+                       m_bufferLabel->contentsMargins().right() + 2 * m_bufferLabel->margin();
+    m_bufferLabel->setFixedWidth(std::max(kBufferLabelPx, widest));
+}
+
 QString SSettings::BufferText(int mib) const {
     return QStringLiteral("%1 %2MB").arg(tr("Buffer")).arg(mib);
 }

@@ -25,6 +25,7 @@ class WSlider;
 class SSettings : public WPane {
     Q_OBJECT
 public:
+    // The buffer label's width, widened when the styled font needs more for "Buffer 100MB".
     static constexpr int kBufferLabelPx = 70;
     static constexpr int kBufferMin = 1;
     static constexpr int kBufferMax = 99; // MiB; the store accepts up to 100
@@ -61,6 +62,9 @@ public:
     QCheckBox *Mono() const { return m_mono; }
     QCheckBox *Amplify() const { return m_amplify; }
     QPushButton *ResetButton() const { return m_resetButton; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void InitGeneral(QFormLayout *form);

@@ -182,6 +182,10 @@ private slots:
         QVERIFY(m_page->FocusPause()->isChecked());
         QCOMPARE(m_page->Buffer()->value(), 37);
         QCOMPARE(m_page->BufferLabel()->text(), QString("Buffer 37MB"));
+        // The label holds the widest value without cutting it.
+        QLabel *label = m_page->BufferLabel();
+        QVERIFY(label->contentsRect().width() >=
+                label->fontMetrics().horizontalAdvance("Buffer 100MB"));
         QVERIFY(m_page->Low()->isChecked());
         QVERIFY(m_page->Gpu()->isChecked());
         QVERIFY(m_page->Quality(2)->isChecked());
@@ -453,8 +457,7 @@ private slots:
             format.setChannelCount(2);
             format.setSampleType(QAudioFormat::Float);
             format.setSampleSize(32);
-            QString const name =
-                Decoder::ChooseFormat(format, PlaybackSettings::From(*CONFS), 2);
+            QString const name = Decoder::ChooseFormat(format, PlaybackSettings::From(*CONFS), 2);
             if (sampleFormat)
                 *sampleFormat = name;
             return format;

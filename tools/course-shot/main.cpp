@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kSettleMs = 1500; // the first paint and the fonts
+constexpr int kSettingsHeightPx = 1060;
 
 QJsonObject Item(QString const &type, QString const &id, QString const &name, int time,
                  QString const &desc = QString()) {
@@ -109,8 +110,11 @@ int main(int argc, char **argv) {
     Win window;
     if (view == "--course")
         OpenSample(&window, QDir(folder.path()));
-    else if (view == "--settings")
+    else if (view == "--settings") {
+        // Tall enough for the whole page.
+        window.resize(window.width(), kSettingsHeightPx);
         window.Side()->Setting();
+    }
     int result = 1;
     QTimer::singleShot(kSettleMs, [&] {
         result = window.grab().save(args[1]) ? 0 : 1;
