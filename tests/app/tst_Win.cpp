@@ -4,6 +4,7 @@
 // speed notice, stored slider values, seeking against the download, focus, close, and the
 // display kept awake. Playback runs use the real decoder on clips made at test time.
 #include <QAudioDeviceInfo>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "playback/Player.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
+#include "settings/SSettings.h"
 #include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
@@ -550,7 +552,12 @@ private slots:
     void focus() {
         QFETCH(bool, ppause);
         QFETCH(bool, pausedFirst);
-        CONFS->ppause = ppause;
+        // Chosen on the settings page, as the learner does.
+        auto *page = m_win->Side()->findChild<SSettings *>();
+        QVERIFY(page);
+        if (page->FocusPause()->isChecked() != ppause)
+            page->FocusPause()->click();
+        QCOMPARE(CONFS->ppause.load(), ppause);
         Play("a20", false);
         if (!m_ready)
             return;
