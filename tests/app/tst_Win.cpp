@@ -540,6 +540,35 @@ private slots:
         QVERIFY(d->LastPosition() < onDisk);
     }
 
+    // "Continue Playback", switched on the settings page, starts an item at its stored
+    // resume position; switched off, at the beginning.
+    void resume_data() {
+        QTest::addColumn<bool>("pcont");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void resume() {
+        QFETCH(bool, pcont);
+        auto *page = m_win->Side()->findChild<SSettings *>();
+        QVERIFY(page);
+        if (page->Continue()->isChecked() != pcont)
+            page->Continue()->click();
+        QSqlQuery q;
+        q.prepare("REPLACE INTO metas (id, key, num) VALUES (?, 0, 40)");
+        q.addBindValue(Place("a120").id);
+        QVERIFY(q.exec());
+        Play("a120", false, -1, 120);
+        QSqlQuery("DELETE FROM metas").exec();
+        if (!m_ready)
+            return;
+        Decoder *d = m_win->decoder();
+        QTRY_VERIFY(d->LastPosition() >= 0);
+        if (pcont)
+            QVERIFY2(d->LastPosition() >= 39, qPrintable(QString::number(d->LastPosition())));
+        else
+            QVERIFY2(d->LastPosition() < 10, qPrintable(QString::number(d->LastPosition())));
+    }
+
     // Focus loss pauses with "Pause on Focus Lost"; focus back resumes, also an item the
     // learner had paused.
     void focus_data() {
