@@ -24,11 +24,13 @@
 #include "app/Win.h"
 #include "errors/MError.h"
 #include "playback/Decoder.h"
+#include "downloads/SDownloads.h"
 #include "playback/Player.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "settings/SSettings.h"
 #include "player/WHead.h"
+#include "player/WLogo.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
@@ -471,6 +473,24 @@ private slots:
         QTEST(m_win->decoder()->Gain(), "gain");
         QTEST(m_win->decoder()->Tempo(), "tempo");
         QCOMPARE(m_win->findChildren<WDialog *>().size(), 0);
+    }
+
+    // The sidebar's download list: shown over a cleared player area; a media item pauses the
+    // queue while it plays and stopping it resumes the queue; the stored "Off" shows its notice.
+    void downloadList() {
+        SDownloads *downloads = m_win->Side()->Downloads();
+        QVERIFY(downloads);
+        QVERIFY(!downloads->isVisible());
+        QVERIFY(downloads->OffNotice()->isVisibleTo(downloads)); // dlfrom -1 by default
+        m_win->Side()->Download();
+        QVERIFY(downloads->isVisible());
+        QVERIFY(m_win->Main()->Logo()->isVisible());
+        downloads->Back()->click();
+        QVERIFY(!downloads->isVisible());
+        Play("a20", false);
+        QVERIFY(downloads->Paused());
+        m_win->Stop(false, false);
+        QVERIFY(!downloads->Paused());
     }
 
     void error() {
