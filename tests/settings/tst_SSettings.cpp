@@ -22,6 +22,7 @@
 #include "app/WSide.h"
 #include "app/Win.h"
 #include "common/TestSupport.h"
+#include "common/UrlCatcher.h"
 #include "downloads/CourseFolder.h"
 #include "downloads/SDownloads.h"
 #include "library/SCourses.h"
@@ -32,15 +33,6 @@
 #include "settings/SSettings.h"
 
 namespace {
-
-// Catches the addresses the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(QUrl const &url) { urls << url; }
-};
 
 QDateTime At(QString const &time) {
     return QDateTime(QDate(2026, 3, 4), QTime::fromString(time, "hh:mm"));
