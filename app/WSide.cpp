@@ -1,7 +1,5 @@
 #include "app/WSide.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,6 +11,7 @@
 #include "player/BButton.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
+#include "settings/SSettings.h"
 
 WSide::WSide(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("side"));
@@ -40,11 +39,14 @@ void WSide::Init() {
     m_downloads->hide();
     m_layout->addWidget(m_downloads);
     connect(m_downloads->Back(), &QPushButton::clicked, this, &WSide::Home);
-    // The settings page starts the schedule with the stored hours once it exists; until then
-    // the stored hours are installed here the same way.
-    if (CONFS && !m_settings) {
-        const int from = CONFS->dlfrom;
-        m_downloads->Set(from, from < 0 ? 0 : std::max<int>(CONFS->dltill, from + 1));
+    // The settings page hands the stored night-download hours to the queue, which starts the
+    // schedule.
+    auto *settings = new SSettings(m_downloads);
+    connect(settings->Back(), &QPushButton::clicked, this, &WSide::Home);
+    SetSettings(settings);
+    if (SCourses *list = Courses()) {
+        connect(list->DownloadsButton(), &QPushButton::clicked, this, &WSide::Download);
+        connect(list->SettingsButton(), &QPushButton::clicked, this, &WSide::Setting);
     }
 }
 

@@ -375,4 +375,3 @@ void Win::Error(int code, int sub, QString const &text) {
     m_main->HideAll();
     ShowError(code, sub, text);
 }
-

@@ -4,6 +4,7 @@
 // speed notice, stored slider values, seeking against the download, focus, close, and the
 // display kept awake. Playback runs use the real decoder on clips made at test time.
 #include <QAudioDeviceInfo>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "playback/Player.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
+#include "settings/SSettings.h"
 #include "player/WHead.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
@@ -691,6 +693,35 @@ private slots:
         QVERIFY(d->LastPosition() < onDisk);
     }
 
+    // "Continue Playback", switched on the settings page, starts an item at its stored
+    // resume position; switched off, at the beginning.
+    void resume_data() {
+        QTest::addColumn<bool>("pcont");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void resume() {
+        QFETCH(bool, pcont);
+        auto *page = m_win->Side()->findChild<SSettings *>();
+        QVERIFY(page);
+        if (page->Continue()->isChecked() != pcont)
+            page->Continue()->click();
+        QSqlQuery q;
+        q.prepare("REPLACE INTO metas (id, key, num) VALUES (?, 0, 40)");
+        q.addBindValue(Place("a120").id);
+        QVERIFY(q.exec());
+        Play("a120", false, -1, 120);
+        QSqlQuery("DELETE FROM metas").exec();
+        if (!m_ready)
+            return;
+        Decoder *d = m_win->decoder();
+        QTRY_VERIFY(d->LastPosition() >= 0);
+        if (pcont)
+            QVERIFY2(d->LastPosition() >= 39, qPrintable(QString::number(d->LastPosition())));
+        else
+            QVERIFY2(d->LastPosition() < 10, qPrintable(QString::number(d->LastPosition())));
+    }
+
     // Focus loss pauses with "Pause on Focus Lost"; focus back resumes, also an item the
     // learner had paused.
     void focus_data() {
@@ -703,7 +734,12 @@ private slots:
     void focus() {
         QFETCH(bool, ppause);
         QFETCH(bool, pausedFirst);
-        CONFS->ppause = ppause;
+        // Chosen on the settings page, as the learner does.
+        auto *page = m_win->Side()->findChild<SSettings *>();
+        QVERIFY(page);
+        if (page->FocusPause()->isChecked() != ppause)
+            page->FocusPause()->click();
+        QCOMPARE(CONFS->ppause.load(), ppause);
         Play("a20", false);
         if (!m_ready)
             return;

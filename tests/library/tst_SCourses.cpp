@@ -18,6 +18,7 @@
 #include <QTranslator>
 
 #include "common/TestSupport.h"
+#include "common/UrlCatcher.h"
 #include "app/Configs.h"
 #include "app/Startup.h"
 #include "app/Store.h"
@@ -37,15 +38,6 @@ public:
     void Course(QByteArray const &lid, QByteArray const &cid) override {
         opened << lid + '/' + cid;
     }
-};
-
-// Catches the addresses the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(QUrl const &url) { urls << url; }
 };
 
 void Exec(QString const &sql, QVariantList const &binds = {}) {

@@ -1,5 +1,6 @@
 // Photographs the main window as the learner sees it, with the course list of the library in
-// the data folder or with an opened sample course, and saves it as a PNG (see README.md).
+// the data folder, an opened sample course or the settings page, and saves it as a PNG (see
+// README.md).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr int kSettleMs = 1500; // the first paint and the fonts
+constexpr int kSettingsHeightPx = 1060;
 
 QJsonObject Item(QString const &type, QString const &id, QString const &name, int time,
                  QString const &desc = QString()) {
@@ -102,9 +104,12 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QStringList const args = app.arguments();
     bool const sample = args.size() == 4 && args[3] == "--course";
+    bool const settings = args.size() == 4 && args[3] == "--settings";
     bool const bundle = args.size() == 5 && args[3] == "--bundle";
-    if (args.size() < 3 || (args.size() > 3 && !sample && !bundle)) {
-        std::fprintf(stderr, "usage: course-shot OUTPUT.png LANGUAGE [--course | --bundle FILE]\n");
+    if (args.size() < 3 || (args.size() > 3 && !sample && !settings && !bundle)) {
+        std::fprintf(
+            stderr,
+            "usage: course-shot OUTPUT.png LANGUAGE [--course | --settings | --bundle FILE]\n");
         return 2;
     }
     Startup::RegisterFonts();
@@ -129,6 +134,11 @@ int main(int argc, char **argv) {
     Win window;
     if (sample)
         OpenSample(&window, QDir(folder.path()));
+    if (settings) {
+        // Tall enough for the whole page.
+        window.resize(window.width(), kSettingsHeightPx);
+        window.Side()->Setting();
+    }
     if (bundle && !OpenBundle(&window, args[4])) {
         std::fprintf(stderr, "course-shot: %s is not a course bundle\n", qPrintable(args[4]));
         return 2;
