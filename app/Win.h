@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSet>
 
 #include "app/DisplaySleep.h"
@@ -140,9 +141,9 @@ public:
     SCourse *CoursePane() const { return m_course; }
     QDir const &CourseFolderDir() const { return m_courseFolder; }
     QString const &CourseName() const { return m_courseName; }
-    WContent *StartedContent() const { return m_started; }
-    WMedia *CurrentMedia() const { return m_current; }
-    WExam *ExamTarget() const { return m_examTarget; }
+    WContent *StartedContent() const;
+    WMedia *CurrentMedia() const;
+    WExam *ExamTarget() const;
     MError *ErrorScreen() const { return m_error; }
     MText *TextScreen() const { return m_text; }
     bool HoldsDisplayAwake() const { return m_awake; }
@@ -227,11 +228,12 @@ private:
     QByteArray m_cid;
     QJsonObject m_learner; // of the open course's package
     Decoder *m_decoder = nullptr;
-    WMedia *m_media = nullptr;   // the item being played; null when none
-    WMedia *m_current = nullptr; // the last media row started in the open course; stays after Stop
-    WContent *m_started = nullptr; // the row shown in a screen; null when none
-    WExam *m_examTarget = nullptr; // what "Go to Exam" starts
-    SCourse *m_course = nullptr;   // the course pane of the sidebar
+    WMedia *m_media = nullptr; // the item being played; null when none
+    // Rows go with the course pane when it is rebuilt; these forget them then.
+    QPointer<WMedia> m_current;   // the last media row started in the open course; stays after Stop
+    QPointer<WContent> m_started; // the row shown in a screen; null when none
+    QPointer<WExam> m_examTarget; // what "Go to Exam" starts
+    SCourse *m_course = nullptr;  // the course pane of the sidebar
     MediaItem m_item;
     NowPlaying m_info;
     QSizeGrip *m_grip = nullptr;

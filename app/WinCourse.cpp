@@ -128,6 +128,18 @@ void Win::CourseLoad(int code, int sub, QString const &text) {
     QCoreApplication::processEvents();
 }
 
+WContent *Win::StartedContent() const {
+    return m_started;
+}
+
+WMedia *Win::CurrentMedia() const {
+    return m_current;
+}
+
+WExam *Win::ExamTarget() const {
+    return m_examTarget;
+}
+
 void Win::Back() {
     LeaveCourse();
 }

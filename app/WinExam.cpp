@@ -9,6 +9,7 @@
 #include "app/Win.h"
 #include "exam/MExam.h"
 #include "library/WExam.h"
+#include "library/WMedia.h"
 #include "player/BButton.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"

@@ -123,6 +123,8 @@ class tst_MExam : public QObject {
         Store::StoreLearner(kLid, learner);
         m_pane->Course(QDir(m_folder.path()), QJsonObject{{"_id", "c1"}, {"name", "Course"}}, items,
                        learner);
+        // The replaced tree leaves later; only the new rows are the course's.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return m_pane->findChildren<WExam *>();
     }
 
