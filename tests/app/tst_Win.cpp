@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "common/Dialogs.h"
 #include "common/FakeScreenSaver.h"
 #include "common/TestMedia.h"
 #include "common/TestSupport.h"
@@ -202,9 +203,7 @@ private slots:
 
     void cleanup() {
         m_win.reset();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<WDialog *>(w))
-                delete w;
+        TestDialogs::DeleteAll();
         delete m_folder;
         m_folder = nullptr;
     }

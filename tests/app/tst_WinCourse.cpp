@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "common/Dialogs.h"
 #include "common/TestSupport.h"
 #include "app/Configs.h"
 #include "app/Startup.h"
@@ -182,9 +183,7 @@ private slots:
 
     void cleanup() {
         m_win.reset();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<WDialog *>(w))
-                delete w;
+        TestDialogs::DeleteAll();
         delete m_folder;
         m_folder = nullptr;
     }

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
+#include "common/Dialogs.h"
 #include "common/TestSupport.h"
 #include "common/UrlCatcher.h"
 #include "app/Configs.h"
@@ -56,11 +57,7 @@ bool Release(QWidget *target, Qt::MouseButton button) {
 }
 
 WDialog *OpenDialog() {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<WDialog *>(w))
-            if (dialog->isVisible())
-                return dialog;
-    return nullptr;
+    return TestDialogs::Shown();
 }
 
 QString DialogText(WDialog *dialog) {
@@ -152,9 +149,7 @@ private slots:
 
     void cleanup() {
         m_win.reset();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<WDialog *>(w))
-                delete w;
+        TestDialogs::DeleteAll();
         delete m_folders;
         m_folders = nullptr;
         WCourse::chooseFolder = nullptr;

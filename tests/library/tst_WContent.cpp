@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "common/Dialogs.h"
 #include "common/TestSupport.h"
 #include "app/Configs.h"
 #include "app/Icon.h"
@@ -100,9 +101,7 @@ private slots:
     }
     void cleanup() {
         m_pane.reset();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<WDialog *>(w))
-                delete w;
+        TestDialogs::DeleteAll();
         Icon::Clear();
     }
 
