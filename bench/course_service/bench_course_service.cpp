@@ -59,19 +59,8 @@ double Curl(const QString &url) {
 }
 
 double ViaQt(QNetworkAccessManager &nam, const QUrl &url, qint64 expected) {
-    QElapsedTimer t;
-    t.start();
-    QNetworkReply *reply = nam.get(QNetworkRequest(url));
-    qint64 got = 0;
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] { got += reply->readAll().size(); });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    got += reply->readAll().size();
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const bool ok = reply->error() == QNetworkReply::NoError && got == expected;
-    reply->deleteLater();
-    return ok ? got / seconds / 1e6 : 0;
+    const double seconds = BenchFiles::QtGet(nam, url, expected);
+    return seconds > 0 ? expected / seconds / 1e6 : 0;
 }
 
 // One plain GET on its own socket; true when the whole body arrived with the expected hash.

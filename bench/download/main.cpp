@@ -64,19 +64,7 @@ double Curl(const QString &url, const QString &target) {
 // Qt's network classes alone on this thread, the bytes dropped: what the worker builds on.
 double Plain(const QString &url) {
     QNetworkAccessManager network;
-    QElapsedTimer t;
-    t.start();
-    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
-    qint64 got = 0;
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] { got += reply->readAll().size(); });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    got += reply->readAll().size();
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const bool ok = reply->error() == QNetworkReply::NoError && got == kBytes;
-    delete reply;
-    return ok ? seconds : 0;
+    return BenchFiles::QtGet(network, QUrl(url), kBytes);
 }
 
 // The worker's wall time from Start to its final report, in seconds; 0 when it failed.
