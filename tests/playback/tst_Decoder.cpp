@@ -491,6 +491,44 @@ private slots:
         QCOMPARE(errors.count(), 0);
     }
 
+    // The read-ahead setting is the amount the reader waits for beyond its place: the progress
+    // it reports is the part of that amount on disk, and it goes on once all of it is there.
+    // The file is declared far larger than what arrives, so only the setting bounds the wait.
+    void cacheSetsWaitTarget_data() {
+        QTest::addColumn<int>("pcache");
+        QTest::newRow("1 MiB") << 1;
+        QTest::newRow("2 MiB") << 2;
+        QTest::newRow("3 MiB") << 3;
+    }
+    void cacheSetsWaitTarget() {
+        REQUIRE_SOUND();
+        QFETCH(int, pcache);
+        constexpr int kMiB = 1024 * 1024;
+        constexpr int kOnDisk = 60000;
+        PlaybackSettings settings;
+        settings.pcache = pcache;
+        QSignalSpy loading(m_relay.get(), &DecoderRelay::Loading);
+        m_decoder->Start(kMedia, Place("v320", kOnDisk, kOnDisk + 16 * kMiB), settings);
+        QTRY_VERIFY(!loading.isEmpty());
+        auto last = [&loading] { return loading.last().at(0).toDouble(); };
+        auto done = [&loading] { return loading.contains(QList<QVariant>{1.0, QString()}); };
+        Downloader *d = m_decoder->downloader();
+        const QByteArray half(kMiB / 2, '\0');
+        for (int step = 1; step <= 2 * pcache; ++step) {
+            PostedCall::Post(d, [d, half] { d->Write(half); });
+            const double expected = step * 0.5 / pcache;
+            if (expected < 1.0) {
+                QTRY_VERIFY2(qAbs(last() - expected) < 0.01,
+                             qPrintable(QString("%1, expected %2").arg(last()).arg(expected)));
+                QVERIFY(!done());
+            } else {
+                QTRY_VERIFY(done());
+            }
+        }
+        m_decoder->Stop();
+        QTRY_COMPARE(m_decoder->PendingStarts(), 0);
+    }
+
     // A stop while the decoder is blocked in a full queue of a paused player ends the run quietly.
     void stopWhilePaused() {
         REQUIRE_SOUND();
