@@ -171,8 +171,26 @@ void SSettings::InitNetwork(QFormLayout *form) {
     form->addRow(m_low);
 }
 
+// The same devices playback picks from: those of the default device's back end. A stored device
+// that is not among them shows the default entry, as playback then uses it; nothing is stored.
+void SSettings::FillDevices() {
+    if (m_devicesListed)
+        return;
+    m_devicesListed = true;
+    QStringList devices{QLatin1String(kDefaultDevice)};
+    const QString realm = QAudioDeviceInfo::defaultOutputDevice().realm();
+    for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+        if (d.realm() == realm && !devices.contains(d.deviceName()))
+            devices << d.deviceName();
+    const QSignalBlocker quiet(m_device);
+    m_device->clear();
+    m_device->addItems(devices);
+    m_device->setCurrentIndex(std::max(0, m_device->findText(CONFS->adevice)));
+}
+
 void SSettings::showEvent(QShowEvent *event) {
     WPane::showEvent(event);
+    FillDevices();
     // Measured once the style sheet has given the label its font, with the widest value the
     // store can hold, so the slider does not move while its value changes.
     m_bufferLabel->ensurePolished();
@@ -218,12 +236,12 @@ void SSettings::InitVideo(QFormLayout *form) {
 
 void SSettings::InitAudio(QFormLayout *form) {
     Section(form, tr("Audio Settings"));
-    // The same devices playback picks from: those of the default device's back end.
+    // Listing the devices asks every sound back end and costs a noticeable part of the start;
+    // the list is filled when the page is first shown (FillDevices). Until then it holds the
+    // stored choice, so the control already shows it.
     QStringList devices{QLatin1String(kDefaultDevice)};
-    const QString realm = QAudioDeviceInfo::defaultOutputDevice().realm();
-    for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
-        if (d.realm() == realm && !devices.contains(d.deviceName()))
-            devices << d.deviceName();
+    if (!CONFS->adevice.isEmpty() && !devices.contains(CONFS->adevice))
+        devices << CONFS->adevice;
     m_device = List(devices);
     m_device->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_device->setCurrentIndex(std::max(0, m_device->findText(CONFS->adevice)));

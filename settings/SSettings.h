@@ -73,6 +73,7 @@ private:
     void InitVideo(QFormLayout *form);
     void InitAudio(QFormLayout *form);
     void InitActions(QFormLayout *form);
+    void FillDevices();
 
     void Section(QFormLayout *form, QString const &title, bool first = false);
     QComboBox *List(QStringList const &entries);
@@ -103,6 +104,7 @@ private:
     QCheckBox *m_gpu = nullptr;
     QButtonGroup *m_quality = nullptr;
     QComboBox *m_device = nullptr;
+    bool m_devicesListed = false;
     QComboBox *m_sampleType = nullptr;
     QComboBox *m_sampleRate = nullptr;
     QCheckBox *m_mono = nullptr;

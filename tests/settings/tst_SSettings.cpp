@@ -106,7 +106,7 @@ class tst_SSettings : public QObject {
     std::unique_ptr<SSettings> m_page;
 
     // A fresh settings record from the store, a queue on the test's clock and the page.
-    void Build() {
+    void Build(bool show = true) {
         m_page.reset();
         m_queue.reset();
         delete CONFS;
@@ -118,7 +118,8 @@ class tst_SSettings : public QObject {
         m_page = std::make_unique<SSettings>(m_queue.get());
         m_page->SetReset([this] { ++m_resets; });
         m_page->resize(WSide::kWidthPx, 900);
-        m_page->show();
+        if (show)
+            m_page->show();
     }
     bool QueueOff() const {
         return !m_queue->OffNotice()->isHidden() && !m_queue->Timer().isActive();
@@ -403,6 +404,30 @@ private slots:
             if (d.realm() == realm && !expected.contains(d.deviceName()))
                 expected << d.deviceName();
         QCOMPARE(entries, expected);
+    }
+
+    // The device list is filled when the page is first shown; before that it shows the stored
+    // choice, and a device that is not present then gives way to the default entry, storing
+    // nothing.
+    void storedDevice_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("default") << "Default Output Device"
+                                 << "Default Output Device";
+        QTest::newRow("gone") << "Unplugged Headphones"
+                              << "Default Output Device";
+    }
+    void storedDevice() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Put("adevice", stored.toUtf8());
+        Build(false);
+        QCOMPARE(m_page->Device()->currentText(), stored);
+        m_page->show();
+        QCOMPARE(m_page->Device()->currentText(), shown);
+        QCOMPARE(Entries(m_page->Device()).count(stored), stored == shown ? 1 : 0);
+        QCOMPARE(QString::fromUtf8(Stored("adevice")), stored);
+        QCOMPARE(CONFS->adevice, stored);
     }
 
     // Each check box stores its flag at every click and the playback snapshot follows.
