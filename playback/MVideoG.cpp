@@ -99,6 +99,7 @@ void MVideoG::initializeGL() {
     glGenTextures(3, m_textures);
     for (QSize &size : m_textureSizes)
         size = QSize(); // new texture objects (a new context after reparenting) have none
+    m_lumaFilter = GL_LINEAR;
     for (int plane = 0; plane < 3; ++plane) {
         glActiveTexture(GL_TEXTURE0 + plane);
         glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
@@ -112,7 +113,8 @@ void MVideoG::initializeGL() {
 }
 
 void MVideoG::resizeGL(int w, int h) {
-    glViewport(0, 0, w, h ? h : 1);
+    m_viewport = QSize(w, h ? h : 1);
+    glViewport(0, 0, m_viewport.width(), m_viewport.height());
 }
 
 void MVideoG::paintGL() {
@@ -141,5 +143,17 @@ void MVideoG::paintGL() {
     }
     // Leave the unpack state as Qt expects it in this context.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // When each picture sample lands on exactly one pixel, linear filtering of Y gives the
+    // sample itself, so the cheaper nearest lookup shows the same picture; on a software
+    // renderer that lookup costs a good part of the frame. Chroma is always magnified.
+    GLint const lumaFilter =
+        m_viewport == QSize(m_frame->width, m_frame->height) ? GL_NEAREST : GL_LINEAR;
+    if (lumaFilter != m_lumaFilter) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_textures[0]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, lumaFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, lumaFilter);
+        m_lumaFilter = lumaFilter;
+    }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }

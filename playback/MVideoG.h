@@ -40,4 +40,6 @@ private:
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     GLuint m_textures[3] = {0, 0, 0};
     QSize m_textureSizes[3]; // storage allocated for each plane; empty before the first
+    QSize m_viewport;        // device pixels, from the last resizeGL
+    GLint m_lumaFilter = 0;  // filter set on the Y texture; 0 before the first picture
 };

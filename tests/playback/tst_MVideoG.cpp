@@ -81,6 +81,24 @@ AVFrame *MakeFrame(int w, int h, Yuv const quads[4], int align = 64) {
     }
     return frame;
 }
+
+// A frame with neutral chroma whose Y columns alternate between even and odd.
+AVFrame *MakeColumns(int w, int h, int even, int odd) {
+    AVFrame *frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = w;
+    frame->height = h;
+    if (av_frame_get_buffer(frame, 32) < 0)
+        qFatal("no frame buffer");
+    for (int plane = 0; plane < 3; ++plane) {
+        for (int y = 0; y < (plane ? h / 2 : h); ++y) {
+            uint8_t *row = frame->data[plane] + y * frame->linesize[plane];
+            for (int x = 0; x < frame->linesize[plane]; ++x)
+                row[x] = plane ? 128 : x % 2 ? odd : even;
+        }
+    }
+    return frame;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Yuv)
@@ -165,6 +183,40 @@ private slots:
                                     .arg(q)
                                     .arg(got.name(), Expected(quads[q]).name())));
         }
+    }
+
+    void filtering_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("surface");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<double>("oddShare"); // weight of the odd column in the pixel
+        // Sample for pixel: each column as it is, neighbours never blend in.
+        QTest::newRow("same size, even column") << QSize(64, 32) << QSize(64, 32) << 10 << 0.0;
+        QTest::newRow("same size, odd column") << QSize(64, 32) << QSize(64, 32) << 11 << 1.0;
+        // Pixel 10's centre lies between columns 20 and 21: both count half.
+        QTest::newRow("twice the size") << QSize(128, 64) << QSize(64, 32) << 10 << 0.5;
+        // Pixel 21's centre lies a quarter of the way from column 10 to column 11.
+        QTest::newRow("half the size") << QSize(32, 16) << QSize(64, 32) << 21 << 0.25;
+        QTest::newRow("same width, taller") << QSize(64, 48) << QSize(64, 32) << 11 << 1.0;
+    }
+    void filtering() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, surface);
+        QFETCH(int, x);
+        QFETCH(double, oddShare);
+        if (!Open(surface))
+            QSKIP("no OpenGL context on this display");
+        int const even = 40, odd = 200;
+        // Each size in turn, so a filter chosen for the previous picture must be changed.
+        for (QSize const &size : {surface * 2, picture}) {
+            m_surface->Paint(MakeColumns(size.width(), size.height(), even, odd));
+            m_surface->grabFramebuffer();
+        }
+        QImage const image = m_surface->grabFramebuffer();
+        int const y = qRound(even + oddShare * (odd - even));
+        QColor const want = Expected({y, 128, 128});
+        QColor const got = image.pixelColor(x, surface.height() / 2);
+        QVERIFY2(Near(got, want), qPrintable(got.name() + " != " + want.name()));
     }
 
     void textureSizes() {
