@@ -74,7 +74,19 @@ void MVideoG::Show(int width, int height) {
 }
 
 void MVideoG::Paint(AVFrame *frame) {
+    // The audio output thread hands a picture over when the sound before it has gone to the
+    // device, a period at a time, so two pictures often arrive microseconds apart. Their updates
+    // would merge and the first would never be seen: draw it now instead. Only once between two
+    // ordinary updates, though: if the interface thread is behind, a picture is skipped rather
+    // than adding a drawing to the lag.
+    if (frame && m_frame && !m_drawn && !m_caughtUp && isVisible()) {
+        m_catchingUp = true;
+        repaint();
+        m_catchingUp = false;
+        m_caughtUp = true;
+    }
     m_frame.reset(frame);
+    m_drawn = false;
     update();
 }
 
@@ -118,6 +130,9 @@ void MVideoG::resizeGL(int w, int h) {
 }
 
 void MVideoG::paintGL() {
+    m_drawn = true;
+    if (!m_catchingUp)
+        m_caughtUp = false;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!m_frame || !Planar420(m_frame.get())) {
         glClearColor(0, 0, 0, 0);

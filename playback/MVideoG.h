@@ -21,6 +21,8 @@ public:
 
     void Size(QPoint const &pos, QSize const &size) override;
     void Show(int width, int height) override;
+    // Keeps frame and draws it at the next update. A picture not yet drawn when the next one
+    // arrives is drawn first, at once (see the source for when it is skipped instead).
     void Paint(AVFrame *frame) override;
 
     // Shader sources; es selects the OpenGL ES form with a precision statement.
@@ -42,4 +44,7 @@ private:
     QSize m_textureSizes[3]; // storage allocated for each plane; empty before the first
     QSize m_viewport;        // device pixels, from the last resizeGL
     GLint m_lumaFilter = 0;  // filter set on the Y texture; 0 before the first picture
+    bool m_drawn = true;     // paintGL has run since the current frame was taken
+    bool m_catchingUp = false; // inside the drawing that Paint forces
+    bool m_caughtUp = false;   // the last drawing was forced by Paint
 };

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QScreen>
+#include <QtMath>
 
 #include "common/TestSupport.h"
 #include "playback/MVideoG.h"
@@ -99,6 +101,20 @@ AVFrame *MakeColumns(int w, int h, int even, int odd) {
     }
     return frame;
 }
+
+// Records the pts of every picture it draws.
+class Recorder : public MVideoG {
+public:
+    Recorder() : MVideoG(1) {}
+    QList<qint64> drawn;
+
+protected:
+    void paintGL() override {
+        MVideoG::paintGL();
+        if (Frame())
+            drawn << Frame()->pts;
+    }
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Yuv)
@@ -108,9 +124,10 @@ class tst_MVideoG : public QObject {
 
     std::unique_ptr<MVideoG> m_surface;
 
-    // Shows a fresh surface; false when this display gives no OpenGL context.
-    bool Open(QSize const &size) {
-        m_surface = std::make_unique<MVideoG>(1);
+    // Shows a fresh surface (a plain one by default); false when this display gives no OpenGL
+    // context.
+    bool Open(QSize const &size, std::unique_ptr<MVideoG> surface = nullptr) {
+        m_surface = surface ? std::move(surface) : std::make_unique<MVideoG>(1);
         m_surface->Size(QPoint(0, 0), size);
         m_surface->Show(size.width(), size.height());
         if (!QTest::qWaitForWindowExposed(m_surface.get()))
@@ -217,6 +234,48 @@ private slots:
         QColor const want = Expected({y, 128, 128});
         QColor const got = image.pixelColor(x, surface.height() / 2);
         QVERIFY2(Near(got, want), qPrintable(got.name() + " != " + want.name()));
+    }
+
+    void picturesInARow_data() {
+        QTest::addColumn<QString>("steps"); // a number paints that picture, "." lets updates run
+        QTest::addColumn<QList<qint64>>("drawn");
+        QTest::newRow("one") << "0" << QList<qint64>{0};
+        // The second arrives before the first's update: the first is drawn at once.
+        QTest::newRow("two at once") << "0 1" << QList<qint64>{0, 1};
+        // Only one drawing at once between updates: the interface thread may be behind.
+        QTest::newRow("three at once") << "0 1 2" << QList<qint64>{0, 2};
+        QTest::newRow("pairs between updates") << "0 1 . 2 3" << QList<qint64>{0, 1, 2, 3};
+        QTest::newRow("one at a time") << "0 . 1 . 2" << QList<qint64>{0, 1, 2};
+    }
+    void picturesInARow() {
+        QFETCH(QString, steps);
+        QFETCH(QList<qint64>, drawn);
+        auto owned = std::make_unique<Recorder>();
+        Recorder *recorder = owned.get();
+        if (!Open(QSize(64, 32), std::move(owned)))
+            QSKIP("no OpenGL context on this display");
+        Yuv const grey{128, 128, 128};
+        Yuv const quads[4] = {grey, grey, grey, grey};
+        qint64 last = -1;
+        // Qt composes a window at most once per screen refresh and turns an earlier repaint
+        // into an update; every step starts well after the last composition.
+        int const refreshMs = qCeil(1000 / m_surface->screen()->refreshRate());
+        auto settle = [&] {
+            QTRY_VERIFY(!recorder->drawn.isEmpty() && recorder->drawn.last() == last);
+            QTest::qWait(2 * refreshMs);
+        };
+        QTest::qWait(2 * refreshMs);
+        for (QString const &step : steps.split(' ')) {
+            if (step == QLatin1String(".")) {
+                settle();
+                continue;
+            }
+            AVFrame *frame = MakeFrame(64, 32, quads);
+            frame->pts = last = step.toLongLong();
+            m_surface->Paint(frame);
+        }
+        settle();
+        QCOMPARE(recorder->drawn, drawn);
     }
 
     void textureSizes() {
