@@ -78,12 +78,12 @@ void MVideoG::Paint(AVFrame *frame) {
     // device, a period at a time, so two pictures often arrive microseconds apart. Their updates
     // would merge and the first would never be seen: draw it now instead. Only once between two
     // ordinary updates, though: if the interface thread is behind, a picture is skipped rather
-    // than adding a drawing to the lag.
+    // than adding a drawing to the lag. Qt itself turns the repaint into an update when the
+    // window was composed less than a screen refresh ago; the picture would not be seen anyway.
     if (frame && m_frame && !m_drawn && !m_caughtUp && isVisible()) {
         m_catchingUp = true;
         repaint();
         m_catchingUp = false;
-        m_caughtUp = true;
     }
     m_frame.reset(frame);
     m_drawn = false;
@@ -131,8 +131,7 @@ void MVideoG::resizeGL(int w, int h) {
 
 void MVideoG::paintGL() {
     m_drawn = true;
-    if (!m_catchingUp)
-        m_caughtUp = false;
+    m_caughtUp = m_catchingUp;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!m_frame || !Planar420(m_frame.get())) {
         glClearColor(0, 0, 0, 0);

@@ -44,7 +44,7 @@ private:
     QSize m_textureSizes[3]; // storage allocated for each plane; empty before the first
     QSize m_viewport;        // device pixels, from the last resizeGL
     GLint m_lumaFilter = 0;  // filter set on the Y texture; 0 before the first picture
-    bool m_drawn = true;     // paintGL has run since the current frame was taken
-    bool m_catchingUp = false; // inside the drawing that Paint forces
-    bool m_caughtUp = false;   // the last drawing was forced by Paint
+    bool m_drawn = true;       // paintGL has run since the current frame was taken
+    bool m_catchingUp = false; // inside the repaint that Paint forces
+    bool m_caughtUp = false;   // the last drawing was one that Paint forced
 };
