@@ -41,9 +41,9 @@ private:
     int m_quality;
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     GLuint m_textures[3] = {0, 0, 0};
-    QSize m_textureSizes[3]; // storage allocated for each plane; empty before the first
-    QSize m_viewport;        // device pixels, from the last resizeGL
-    GLint m_lumaFilter = 0;  // filter set on the Y texture; 0 before the first picture
+    QSize m_textureSizes[3];   // storage allocated for each plane; empty before the first
+    QSize m_viewport;          // device pixels, from the last resizeGL
+    GLint m_lumaFilter = 0;    // filter now set on the Y texture; 0 before initializeGL
     bool m_drawn = true;       // paintGL has run since the current frame was taken
     bool m_catchingUp = false; // inside the repaint that Paint forces
     bool m_caughtUp = false;   // the last drawing was one that Paint forced
