@@ -207,14 +207,15 @@ private slots:
         QTest::addColumn<QSize>("surface");
         QTest::addColumn<int>("x");
         QTest::addColumn<double>("oddShare"); // weight of the odd column in the pixel
-        // Sample for pixel: each column as it is, neighbours never blend in.
+        // One sample per pixel: each column shows as it is, its neighbours never blend in.
         QTest::newRow("same size, even column") << QSize(64, 32) << QSize(64, 32) << 10 << 0.0;
         QTest::newRow("same size, odd column") << QSize(64, 32) << QSize(64, 32) << 11 << 1.0;
         // Pixel 10's centre lies between columns 20 and 21: both count half.
         QTest::newRow("twice the size") << QSize(128, 64) << QSize(64, 32) << 10 << 0.5;
         // Pixel 21's centre lies a quarter of the way from column 10 to column 11.
         QTest::newRow("half the size") << QSize(32, 16) << QSize(64, 32) << 21 << 0.25;
-        QTest::newRow("same width, taller") << QSize(64, 48) << QSize(64, 32) << 11 << 1.0;
+        // Only the width differs: still filtered.
+        QTest::newRow("same height, twice as wide") << QSize(128, 32) << QSize(64, 32) << 10 << 0.5;
     }
     void filtering() {
         QFETCH(QSize, picture);
