@@ -74,7 +74,19 @@ void MVideoG::Show(int width, int height) {
 }
 
 void MVideoG::Paint(AVFrame *frame) {
+    // The audio output thread hands a picture over when the sound before it has gone to the
+    // device, a period at a time, so two pictures often arrive microseconds apart. Their updates
+    // would merge and the first would never be seen: draw it now instead. Only once between two
+    // ordinary updates, though: if the interface thread is behind, a picture is skipped rather
+    // than adding a drawing to the lag. Qt itself turns the repaint into an update when the
+    // window was composed less than a screen refresh ago; the picture would not be seen anyway.
+    if (frame && m_frame && !m_drawn && !m_caughtUp && isVisible()) {
+        m_catchingUp = true;
+        repaint();
+        m_catchingUp = false;
+    }
     m_frame.reset(frame);
+    m_drawn = false;
     update();
 }
 
@@ -99,6 +111,7 @@ void MVideoG::initializeGL() {
     glGenTextures(3, m_textures);
     for (QSize &size : m_textureSizes)
         size = QSize(); // new texture objects (a new context after reparenting) have none
+    m_lumaFilter = GL_LINEAR;
     for (int plane = 0; plane < 3; ++plane) {
         glActiveTexture(GL_TEXTURE0 + plane);
         glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
@@ -112,10 +125,13 @@ void MVideoG::initializeGL() {
 }
 
 void MVideoG::resizeGL(int w, int h) {
-    glViewport(0, 0, w, h ? h : 1);
+    m_viewport = QSize(w, h ? h : 1);
+    glViewport(0, 0, m_viewport.width(), m_viewport.height());
 }
 
 void MVideoG::paintGL() {
+    m_drawn = true;
+    m_caughtUp = m_catchingUp;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!m_frame || !Planar420(m_frame.get())) {
         glClearColor(0, 0, 0, 0);
@@ -141,5 +157,17 @@ void MVideoG::paintGL() {
     }
     // Leave the unpack state as Qt expects it in this context.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // When each picture sample lands on exactly one pixel, linear filtering of Y gives the
+    // sample itself, so the cheaper nearest lookup shows the same picture; on a software
+    // renderer that lookup costs a good part of the frame. Chroma is always magnified.
+    GLint const lumaFilter =
+        m_viewport == QSize(m_frame->width, m_frame->height) ? GL_NEAREST : GL_LINEAR;
+    if (lumaFilter != m_lumaFilter) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_textures[0]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, lumaFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, lumaFilter);
+        m_lumaFilter = lumaFilter;
+    }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }

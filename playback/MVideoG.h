@@ -21,6 +21,8 @@ public:
 
     void Size(QPoint const &pos, QSize const &size) override;
     void Show(int width, int height) override;
+    // Keeps frame and draws it at the next update. A picture not yet drawn when the next one
+    // arrives is drawn first, at once (see the source for when it is skipped instead).
     void Paint(AVFrame *frame) override;
 
     // Shader sources; es selects the OpenGL ES form with a precision statement.
@@ -39,5 +41,10 @@ private:
     int m_quality;
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     GLuint m_textures[3] = {0, 0, 0};
-    QSize m_textureSizes[3]; // storage allocated for each plane; empty before the first
+    QSize m_textureSizes[3];   // storage allocated for each plane; empty before the first
+    QSize m_viewport;          // device pixels, from the last resizeGL
+    GLint m_lumaFilter = 0;    // filter now set on the Y texture; 0 before initializeGL
+    bool m_drawn = true;       // paintGL has run since the current frame was taken
+    bool m_catchingUp = false; // inside the repaint that Paint forces
+    bool m_caughtUp = false;   // the last drawing was one that Paint forced
 };

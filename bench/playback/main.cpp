@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -53,23 +54,30 @@ private:
 };
 
 // What both surfaces count: pictures received, distinct pictures painted, and the pts of the
-// last painted one.
+// last painted one. A surface may paint a picture after the next one has been received, so each
+// picture keeps the number it was received with.
 struct Counter {
     qint64 received = 0;
     qint64 painted = 0;
     qint64 paintedSettled = 0; // painted pictures from the first second on
     qint64 lastPaintedSeq = 0;
     int64_t lastPts = 0;
+    QHash<AVFrame const *, qint64> seqOf; // pictures received and not yet painted
     std::function<void(int64_t pts)> onPainted;
 
     void Received(AVFrame *frame) {
         if (frame)
-            ++received;
+            seqOf[frame] = ++received; // a freed picture's address may come back
     }
     void Painted(AVFrame const *frame) {
-        if (!frame || lastPaintedSeq == received)
+        auto const it = seqOf.constFind(frame);
+        if (it == seqOf.constEnd())
             return;
-        lastPaintedSeq = received;
+        qint64 const seq = *it;
+        seqOf.erase(it);
+        if (seq <= lastPaintedSeq)
+            return;
+        lastPaintedSeq = seq;
         ++painted;
         lastPts = frame->pts;
         if (frame->pts >= kMicrosPerSecond)

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QScreen>
+#include <QtMath>
 
 #include "common/TestSupport.h"
 #include "playback/MVideoG.h"
@@ -81,6 +83,38 @@ AVFrame *MakeFrame(int w, int h, Yuv const quads[4], int align = 64) {
     }
     return frame;
 }
+
+// A frame with neutral chroma whose Y columns alternate between even and odd.
+AVFrame *MakeColumns(int w, int h, int even, int odd) {
+    AVFrame *frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = w;
+    frame->height = h;
+    if (av_frame_get_buffer(frame, 32) < 0)
+        qFatal("no frame buffer");
+    for (int plane = 0; plane < 3; ++plane) {
+        for (int y = 0; y < (plane ? h / 2 : h); ++y) {
+            uint8_t *row = frame->data[plane] + y * frame->linesize[plane];
+            for (int x = 0; x < frame->linesize[plane]; ++x)
+                row[x] = plane ? 128 : x % 2 ? odd : even;
+        }
+    }
+    return frame;
+}
+
+// Records the pts of every picture it draws.
+class Recorder : public MVideoG {
+public:
+    Recorder() : MVideoG(1) {}
+    QList<qint64> drawn;
+
+protected:
+    void paintGL() override {
+        MVideoG::paintGL();
+        if (Frame())
+            drawn << Frame()->pts;
+    }
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Yuv)
@@ -90,9 +124,10 @@ class tst_MVideoG : public QObject {
 
     std::unique_ptr<MVideoG> m_surface;
 
-    // Shows a fresh surface; false when this display gives no OpenGL context.
-    bool Open(QSize const &size) {
-        m_surface = std::make_unique<MVideoG>(1);
+    // Shows a fresh surface (a plain one by default); false when this display gives no OpenGL
+    // context.
+    bool Open(QSize const &size, std::unique_ptr<MVideoG> surface = nullptr) {
+        m_surface = surface ? std::move(surface) : std::make_unique<MVideoG>(1);
         m_surface->Size(QPoint(0, 0), size);
         m_surface->Show(size.width(), size.height());
         if (!QTest::qWaitForWindowExposed(m_surface.get()))
@@ -165,6 +200,83 @@ private slots:
                                     .arg(q)
                                     .arg(got.name(), Expected(quads[q]).name())));
         }
+    }
+
+    void filtering_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("surface");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<double>("oddShare"); // weight of the odd column in the pixel
+        // One sample per pixel: each column shows as it is, its neighbours never blend in.
+        QTest::newRow("same size, even column") << QSize(64, 32) << QSize(64, 32) << 10 << 0.0;
+        QTest::newRow("same size, odd column") << QSize(64, 32) << QSize(64, 32) << 11 << 1.0;
+        // Pixel 10's centre lies between columns 20 and 21: both count half.
+        QTest::newRow("twice the size") << QSize(128, 64) << QSize(64, 32) << 10 << 0.5;
+        // Pixel 21's centre lies a quarter of the way from column 10 to column 11.
+        QTest::newRow("half the size") << QSize(32, 16) << QSize(64, 32) << 21 << 0.25;
+        // Only the width differs: still filtered.
+        QTest::newRow("same height, twice as wide") << QSize(128, 32) << QSize(64, 32) << 10 << 0.5;
+    }
+    void filtering() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, surface);
+        QFETCH(int, x);
+        QFETCH(double, oddShare);
+        if (!Open(surface))
+            QSKIP("no OpenGL context on this display");
+        int const even = 40, odd = 200;
+        // Each size in turn, so a filter chosen for the previous picture must be changed.
+        for (QSize const &size : {surface * 2, picture}) {
+            m_surface->Paint(MakeColumns(size.width(), size.height(), even, odd));
+            m_surface->grabFramebuffer();
+        }
+        QImage const image = m_surface->grabFramebuffer();
+        int const y = qRound(even + oddShare * (odd - even));
+        QColor const want = Expected({y, 128, 128});
+        QColor const got = image.pixelColor(x, surface.height() / 2);
+        QVERIFY2(Near(got, want), qPrintable(got.name() + " != " + want.name()));
+    }
+
+    void picturesInARow_data() {
+        QTest::addColumn<QString>("steps"); // a number paints that picture, "." lets updates run
+        QTest::addColumn<QList<qint64>>("drawn");
+        QTest::newRow("one") << "0" << QList<qint64>{0};
+        // The second arrives before the first's update: the first is drawn at once.
+        QTest::newRow("two at once") << "0 1" << QList<qint64>{0, 1};
+        // Only one drawing at once between updates: the interface thread may be behind.
+        QTest::newRow("three at once") << "0 1 2" << QList<qint64>{0, 2};
+        QTest::newRow("pairs between updates") << "0 1 . 2 3" << QList<qint64>{0, 1, 2, 3};
+        QTest::newRow("one at a time") << "0 . 1 . 2" << QList<qint64>{0, 1, 2};
+    }
+    void picturesInARow() {
+        QFETCH(QString, steps);
+        QFETCH(QList<qint64>, drawn);
+        auto owned = std::make_unique<Recorder>();
+        Recorder *recorder = owned.get();
+        if (!Open(QSize(64, 32), std::move(owned)))
+            QSKIP("no OpenGL context on this display");
+        Yuv const grey{128, 128, 128};
+        Yuv const quads[4] = {grey, grey, grey, grey};
+        qint64 last = -1;
+        // Qt composes a window at most once per screen refresh and turns an earlier repaint
+        // into an update; every step starts well after the last composition.
+        int const refreshMs = qCeil(1000 / m_surface->screen()->refreshRate());
+        auto settle = [&] {
+            QTRY_VERIFY(!recorder->drawn.isEmpty() && recorder->drawn.last() == last);
+            QTest::qWait(2 * refreshMs);
+        };
+        QTest::qWait(2 * refreshMs);
+        for (QString const &step : steps.split(' ')) {
+            if (step == QLatin1String(".")) {
+                settle();
+                continue;
+            }
+            AVFrame *frame = MakeFrame(64, 32, quads);
+            frame->pts = last = step.toLongLong();
+            m_surface->Paint(frame);
+        }
+        settle();
+        QCOMPARE(recorder->drawn, drawn);
     }
 
     void textureSizes() {
