@@ -158,10 +158,12 @@ private slots:
     // the first chunk is on disk, starts, and plays on while the rest arrives.
     void emptyFilePlaysAfterFirstChunk() {
         REQUIRE_SOUND();
-        // The first answer brings a little more than the cache (1 MiB) and stalls; later attempts
-        // stall at once until the test lets the rest through, so the run surely starts while
-        // the file is still incomplete, however slow the build.
-        const qint64 first = kMiB + 100000;
+        // The first answer brings more than the cache (1 MiB) and stalls; later attempts stall at
+        // once until the test lets the rest through, so the run surely starts while the file is
+        // still incomplete, however slow the build. The reader waits for the cache beyond what
+        // is on disk when it comes within 128 KiB of it, which on a slow build can be as late
+        // as 128 KiB into the file: the first answer covers that too.
+        const qint64 first = kMiB + 300000;
         Faults(QStringLiteral(R"([{"attempt":0,"delayMs":400,"stallAfterBytes":%1},)"
                               R"({"stallAfterBytes":0}])")
                    .arg(first)
