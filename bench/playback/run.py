@@ -58,19 +58,38 @@ def cpu_of(pid):
 
 
 def make_media(work, build, height, seconds):
-    width = height * 16 // 9
-    mp4 = os.path.join(work, f"clip{height}.mp4")
+    """A clip of the given picture height (0: sound only) and its packed form. The pictures are
+    testsrc2 under moving grain, which costs the encoder and the decoder about what filmed
+    material does (a bare test pattern compresses to almost nothing); the sound is AAC at
+    44.1 kHz, as course material usually is."""
+    name = f"clip{height}" if height else "clipaudio"
+    mp4 = os.path.join(work, f"{name}.mp4")
     lumo = os.path.join(work, f"{height:024d}.lumo")
     if not os.path.exists(mp4):
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                        f"testsrc2=s={width}x{height}:r={FPS}", "-f", "lavfi", "-i",
-                        "sine=f=440:r=48000", "-t", str(seconds), "-pix_fmt", "yuv420p",
-                        "-c:v", "libx264", "-preset", "fast", "-crf", "23", "-g", "60",
-                        "-c:a", "aac", "-ac", "2", "-b:a", "128k", mp4], check=True)
+        audio = ["-f", "lavfi", "-i", "sine=f=440:r=44100"]
+        if height:
+            width = height * 16 // 9
+            video = ["-f", "lavfi", "-i",
+                     f"testsrc2=s={width}x{height}:r={FPS},noise=alls=12:allf=t+u"]
+            codecs = ["-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "fast", "-crf", "23",
+                      "-g", "60"]
+        else:
+            video, codecs = [], []
+        subprocess.run(["ffmpeg", "-v", "error", "-y", *video, *audio, "-t", str(seconds),
+                        *codecs, "-c:a", "aac", "-ac", "2", "-ar", "44100", "-b:a", "128k",
+                        mp4], check=True)
     if not os.path.exists(lumo):
         subprocess.run([os.path.join(build, "bin", "lumo"), "pack", mp4, lumo], check=True,
                        stdout=subprocess.DEVNULL)
     return mp4, lumo
+
+
+def heights(text):
+    return [0 if h == "audio" else int(h) for h in text.split(",")]
+
+
+def clip_name(height):
+    return f"{height}p30" if height else "audio only"
 
 
 def free_display():
@@ -126,7 +145,8 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "korvane-bench-playback"))
     ap.add_argument("--seconds", type=int, default=25)
-    ap.add_argument("--heights", default="720,1080")
+    ap.add_argument("--heights", default="720,1080,audio",
+                    help='picture heights; "audio" is the sound-only clip')
     ap.add_argument("--speeds", default="1.0,2.0", help='"none": only the --scaled case')
     ap.add_argument("--players", default="ours-raster,mpv-x11,ours-gl,mpv-gpu,ffplay")
     ap.add_argument("--rounds", type=int, default=1, help="repeat and keep the lower CPU figure")
@@ -161,15 +181,17 @@ def main():
                 break
             time.sleep(0.1)
         rows = []
-        for height in [int(h) for h in args.heights.split(",")]:
+        for height in heights(args.heights):
             mp4, lumo = make_media(args.work, args.build, height, args.seconds)
             media_s = args.seconds
-            frames = media_s * FPS
+            frames = media_s * FPS if height else 0
             cases = [(float(s), None) for s in args.speeds.split(",") if s != "none"]
             if args.scaled and height == 1080:
                 cases.append((1.0, (1280, 720)))
             for speed, window in cases:
                 for who in args.players.split(","):
+                    if not height and who in ("ours-gl", "mpv-gpu"):
+                        continue  # no pictures: one run per player is enough
                     best = None
                     for _ in range(args.rounds):
                         r = play(who, bench, lumo, mp4, speed, script, env, xvfb.pid, media_s,
@@ -177,19 +199,21 @@ def main():
                         if r and (best is None or r["cpu"] < best["cpu"]):
                             best = r
                     if best:
-                        name = f"{height}p30" + (f" in {window[0]}x{window[1]}" if window else "")
+                        name = clip_name(height) + (f" in {window[0]}x{window[1]}" if window else "")
                         rows.append((name, speed, who, best, frames, media_s))
                         report_row(rows[-1])
         seeks = []
         if args.seek:
-            for height in [int(h) for h in args.heights.split(",")]:
+            for height in heights(args.heights):
+                if not height:
+                    continue
                 mp4, lumo = make_media(args.work, args.build, height, args.seconds)
                 for who in ["ours-raster", "mpv-x11", "ours-gl", "mpv-gpu"]:
                     if who not in args.players.split(","):
                         continue
                     r = play(who, bench, lumo, mp4, 1.0, script, env, xvfb.pid, args.seconds,
                              seek=True)
-                    seeks.append((f"{height}p30", who, r))
+                    seeks.append((clip_name(height), who, r))
         print_tables(rows, seeks)
     finally:
         for p in (pulse, xvfb):
