@@ -192,6 +192,7 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
     m_passFrames = 0;
     m_decodeError = 0;
     m_drained = false;
+    m_lateScale = false;
     m_lastPosition = -1;
     m_duration = -1;
     m_ioFailure.reset();
@@ -363,7 +364,8 @@ void Decoder::SeekNow() {
 // Settings changed from the interface reach the running graphs as filter commands.
 void Decoder::Requests() {
     DecoderMedia &m = *m_media;
-    if (m.videoGraph && !m_settings.vgpu && m_resizeRequest.exchange(false)) {
+    if (m.videoCodec && !m_settings.vgpu && m_resizeRequest.exchange(false)) {
+        std::lock_guard<std::mutex> lock(m.videoLock); // the audio output thread scales with it
         const QByteArray w = QByteArray::number(m_outputWidth.load());
         const QByteArray h = QByteArray::number(m_outputHeight.load());
         Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "w", w.constData(), nullptr,
@@ -523,12 +525,41 @@ void Decoder::FilterVideo(AVFrame *frame) {
     m_videoFrames = n + 1;
     if (!KeepVideoFrame(n, m_tempo, m_player->Previewing(), m_player->Queued()))
         return;
+    if (m_lateScale) {
+        // A new reference to the decoder's picture, not a copy; see ShownPicture.
+        ffmpeg::FramePtr picture(av_frame_clone(frame));
+        if (!picture)
+            throw EX{713, AVERROR(ENOMEM)};
+        m_player->Push(picture.release());
+        ++m_passFrames;
+        return;
+    }
     Check(av_buffersrc_add_frame_flags(m.videoIn, frame, kBufferSrcFlags), 713);
     ffmpeg::FramePtr out(av_frame_alloc());
     if (out && av_buffersink_get_frame(m.videoOut, out.get()) >= 0) {
         m_player->Push(out.release());
         ++m_passFrames;
     }
+}
+
+AVFrame *Decoder::ShownPicture(AVFrame *queued, int &error) {
+    ffmpeg::FramePtr picture(queued);
+    error = 0;
+    if (!m_lateScale)
+        return picture.release();
+    DecoderMedia &m = *m_media;
+    std::lock_guard<std::mutex> lock(m.videoLock);
+    if (!m.videoIn)
+        return nullptr; // the run has ended
+    const int r = av_buffersrc_add_frame_flags(m.videoIn, picture.get(), kBufferSrcFlags);
+    if (r < 0) {
+        error = r;
+        return nullptr;
+    }
+    ffmpeg::FramePtr out(av_frame_alloc());
+    if (!out || av_buffersink_get_frame(m.videoOut, out.get()) < 0)
+        return nullptr;
+    return out.release();
 }
 
 void Decoder::CleanUp() {

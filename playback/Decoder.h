@@ -107,6 +107,12 @@ public:
     int DlTimeEmit();
     // Used by the Player on a device failure: the run ends without an error of its own.
     void RaiseStop() { m_stop = true; }
+    // Audio output thread: the picture the surface receives for a video frame at the head of
+    // the queue; takes the queued frame. On the raster path the queue holds references to the
+    // decoder's own pictures, and the video graph scales and converts each one only here, as it
+    // is shown: a few RGB pictures exist at a time instead of one per queued picture. Null when
+    // there is nothing to show; error is then the graph's refusal (negative) or 0.
+    AVFrame *ShownPicture(AVFrame *queued, int &error);
 
     Player *player() const { return m_player.get(); }
     Downloader *downloader() const { return m_downloader.get(); }
@@ -198,6 +204,7 @@ private:
 
     // atomics: written by the decoder thread, read by the interface and downloader threads
     std::atomic<bool> m_open{false};
+    std::atomic<bool> m_lateScale{false}; // the queue holds decoded pictures (raster path)
     std::atomic<int> m_duration{-1};
     std::atomic<int> m_lastPosition{-1};
     std::atomic<int64_t> m_mediaSize{0};

@@ -139,7 +139,7 @@ void Player::Play() {
     output.setBufferSize(frameBytes * m_format.sampleRate() / kBufferDivisor);
     QIODevice *io = output.start();
     if (!io || DeviceFailed(output)) {
-        Fail(output.error() == QAudio::NoError ? QAudio::OpenError : output.error());
+        Fail(kDeviceError, output.error() == QAudio::NoError ? QAudio::OpenError : output.error());
         return;
     }
     const int period = std::max(output.periodSize(), std::max(frameBytes, 1));
@@ -149,7 +149,7 @@ void Player::Play() {
     ffmpeg::FifoPtr fifo(av_fifo_alloc2(size_t(fifoBytes), 1, 0));
     QByteArray chunk(period, Qt::Uninitialized);
     if (!fifo) {
-        Fail(QAudio::FatalError);
+        Fail(kDeviceError, QAudio::FatalError);
         return;
     }
 
@@ -164,6 +164,14 @@ void Player::Play() {
             played = flushes;
         }
         if (frame->width != 0) {
+            int error = 0;
+            frame = m_decoder->ShownPicture(frame, error);
+            if (error < 0) {
+                Fail(713, error);
+                break;
+            }
+            if (!frame)
+                continue;
             // The receiver owns the frame from here on (and acquires it, see ThreadOrder).
             ThreadOrder::Release(frame);
             emit m_decoder->Paint(frame);
@@ -188,11 +196,11 @@ bool Player::WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVF
                         QByteArray &chunk) {
     ffmpeg::FramePtr owned(frame);
     if (DeviceFailed(output)) {
-        Fail(output.error());
+        Fail(kDeviceError, output.error());
         return false;
     }
     if (DeviceGone()) {
-        Fail(QAudio::FatalError);
+        Fail(kDeviceError, QAudio::FatalError);
         return false;
     }
     const uint8_t *data = frame->data[0];
@@ -237,11 +245,11 @@ bool Player::WaitForRoom(QAudioOutput &output, int bytes) {
         if (!m_running)
             return false;
         if (DeviceFailed(output)) {
-            Fail(output.error());
+            Fail(kDeviceError, output.error());
             return false;
         }
         if (DeviceGone() || waited.elapsed() > m_stallLimitMs) {
-            Fail(QAudio::FatalError);
+            Fail(kDeviceError, QAudio::FatalError);
             return false;
         }
         // About as long as the device needs to play what is missing, never less than the poll
@@ -266,10 +274,10 @@ bool Player::DeviceFailed(const QAudioOutput &output) {
     return e != QAudio::NoError && e != QAudio::UnderrunError;
 }
 
-// A device failure ends the run: the decoder's stop flag goes up before the error leaves, so the
+// A failure here ends the run: the decoder's stop flag goes up before the error leaves, so the
 // decoder unwinds silently and exactly one error reaches the learner.
-void Player::Fail(int error) {
+void Player::Fail(int code, int sub) {
     m_decoder->RaiseStop();
     Stop();
-    emit m_decoder->Error(4, error);
+    emit m_decoder->Error(code, sub);
 }

@@ -123,6 +123,12 @@ void Line(const QString &text) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the application does while the raster surface is chosen: windows without OpenGL, so
+    // the OpenGL driver (with llvmpipe, tens of megabytes) is not loaded for playback.
+    bool gl = false;
+    for (int i = 1; i < argc; ++i)
+        gl = gl || qstrcmp(argv[i], "--gl") == 0;
+    QApplication::setAttribute(Qt::AA_ForceRasterWidgets, !gl);
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addPositionalArgument("file", "packed media file named <24 hex digits>.lumo");
