@@ -10,6 +10,7 @@
 // FILE must be named after a 12-byte item id in hexadecimal (24 digits) and be writable, as in a
 // course folder. Lines printed: "first-frame", "seeked" (as they happen, flushed, so the runner
 // can time them too), then "result key=value ...".
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -153,9 +154,15 @@ int main(int argc, char **argv) {
     // Pictures after the first second: the start, while the sound queue first fills, may drop
     // pictures by design; drops later mean the engine fell behind.
     uint32_t settled = 0;
-    for (int i = 0; i < reader.entryCount(); ++i)
-        if (reader.entryAt(i).type != 0 && reader.entryAt(i).timestamp >= kMicrosPerSecond)
+    int64_t lastPictureUs = -1; // the clip's last picture, which must be painted too
+    for (int i = 0; i < reader.entryCount(); ++i) {
+        if (reader.entryAt(i).type == 0)
+            continue;
+        const int64_t t = int64_t(reader.entryAt(i).timestamp);
+        lastPictureUs = std::max(lastPictureUs, t);
+        if (t >= kMicrosPerSecond)
             ++settled;
+    }
     reader.Close();
 
     QSize size(header.width ? header.width : 1280, header.height ? header.height : 720);
@@ -262,7 +269,7 @@ int main(int argc, char **argv) {
     }
     Line(QStringLiteral("result surface=%1 tempo=%2 media_s=%3 frames=%4 kept=%5 received=%6 "
                         "painted=%7 first_frame_ms=%8 seek_ms=%9 wall_ms=%10 error=%11 "
-                        "late_drops=%12")
+                        "late_drops=%12 last_painted_ms=%13 last_picture_ms=%14")
              .arg(settings.vgpu ? "gl" : "raster")
              .arg(tempo)
              .arg(header.duration)
@@ -274,7 +281,9 @@ int main(int argc, char **argv) {
              .arg(seekMs)
              .arg(wallMs)
              .arg(errorCode)
-             .arg(keptSettled - counter.paintedSettled));
+             .arg(keptSettled - counter.paintedSettled)
+             .arg(counter.painted ? counter.lastPts / 1000 : -1)
+             .arg(lastPictureUs / 1000));
     decoder.reset();
     return errorCode == 0 ? 0 : 1;
 }

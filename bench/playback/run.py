@@ -277,21 +277,46 @@ def report_row(row):
                      f"drops {dropped(who, r, frames, speed)}\n")
 
 
+def first_picture_ms(r):
+    """Process start to the first picture: ours at its first paint, mpv at playback-restart."""
+    t = r["marks"].get("first-frame")
+    return t * 1000 if t else None
+
+
+def end_check(who, r):
+    """Pictures painted against the clip's, and whether the clip's last picture was painted."""
+    res = r["result"]
+    if not who.startswith("ours") or int(res.get("frames", 0)) == 0:
+        return ""
+    last, want = int(res.get("last_painted_ms", -1)), int(res.get("last_picture_ms", -1))
+    return f"{res.get('painted')}/{res.get('frames')}, last {'yes' if last == want else 'no'}"
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}" if a is not None and b else ""
+
+
 def print_tables(rows, seeks):
     print("| file | speed | player | CPU s / media s | X server CPU s / media s | "
-          "ratio to mpv (same surface) | ratio to ffplay | dropped | peak RSS MB |")
-    print("|---|---|---|---|---|---|---|---|---|")
+          "CPU ratio to mpv (same surface) | CPU ratio to ffplay | dropped | painted | "
+          "peak RSS MB | RSS ratio to mpv | first picture ms | first picture ratio to mpv |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     index = {(h, s, w): r for h, s, w, r, _, _ in rows}
     for h, s, w, r, frames, media_s in rows:
         per = r["cpu"] / media_s
         peer = {"ours-raster": "mpv-x11", "ours-gl": "mpv-gpu"}.get(w)
-        ratio = ratio_ff = ""
+        cpu = cpu_ff = rss = first = ""
         if peer and (h, s, peer) in index:
-            ratio = f"{r['cpu'] / index[(h, s, peer)]['cpu']:.2f}"
+            p = index[(h, s, peer)]
+            cpu = ratio(r["cpu"], p["cpu"])
+            rss = ratio(r["rss_mb"], p["rss_mb"])
+            first = ratio(first_picture_ms(r), first_picture_ms(p))
         if peer and (h, s, "ffplay") in index:
-            ratio_ff = f"{r['cpu'] / index[(h, s, 'ffplay')]['cpu']:.2f}"
-        print(f"| {h} | {s}x | {w} | {per:.3f} | {r['xcpu'] / media_s:.3f} | {ratio} | "
-              f"{ratio_ff} | {dropped(w, r, frames, s)} | {r['rss_mb']:.0f} |")
+            cpu_ff = ratio(r["cpu"], index[(h, s, "ffplay")]["cpu"])
+        fp = first_picture_ms(r)
+        print(f"| {h} | {s}x | {w} | {per:.3f} | {r['xcpu'] / media_s:.3f} | {cpu} | "
+              f"{cpu_ff} | {dropped(w, r, frames, s)} | {end_check(w, r)} | "
+              f"{r['rss_mb']:.0f} | {rss} | {f'{fp:.0f}' if fp else ''} | {first} |")
     print()
     print("| file | player | start to first frame ms | process start to first frame ms | "
           "seek request to first frame ms |")
