@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAudioDeviceInfo>
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -57,6 +58,9 @@ Decoder::Decoder()
     m_downloader->Launch();
     av_log_set_level(AV_LOG_QUIET);
     start(QThread::TimeCriticalPriority);
+    // The first look-up of the sound device loads Qt's audio plug-in and connects to the sound
+    // server (tens of milliseconds); done now, off the way to the first picture.
+    PostedCall::Post(this, [] { QAudioDeviceInfo::defaultOutputDevice(); });
 }
 
 Decoder::~Decoder() {

@@ -178,6 +178,8 @@ int main(int argc, char **argv) {
     settings.vquality = parser.value("quality").toInt();
     settings.pcont = false;
 
+    // Made before the window, as the application makes its decoder long before the first item.
+    auto decoder = std::make_unique<Decoder>();
     QWidget window;
     window.setWindowTitle(QStringLiteral("bench_playback"));
     window.setFixedSize(size);
@@ -203,7 +205,6 @@ int main(int argc, char **argv) {
     item.size = info.size();
     item.servers = 1;
 
-    auto decoder = std::make_unique<Decoder>();
     decoder->SetCourseFolder(info.absoluteDir());
     const qreal ratio = window.devicePixelRatioF();
     decoder->SetOutputSize(int(size.width() * ratio), int(size.height() * ratio));
