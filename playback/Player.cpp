@@ -172,6 +172,11 @@ void Player::Play() {
             }
             if (!frame)
                 continue;
+            if (m_flushes != flushes) {
+                // A seek came while the picture was scaled: it belongs to the old place.
+                av_frame_free(&frame);
+                continue;
+            }
             // The receiver owns the frame from here on (and acquires it, see ThreadOrder).
             ThreadOrder::Release(frame);
             emit m_decoder->Paint(frame);
