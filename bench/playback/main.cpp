@@ -37,6 +37,7 @@ namespace {
 
 constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr int64_t kSeekToleranceUs = 3 * kMicrosPerSecond; // a key frame lies within this
+constexpr int kEndGraceMs = 300; // far more than a picture takes to reach the surface
 
 // Header bytes of the file for the picture count and size.
 class QFileSource : public lumo::ByteSource {
@@ -60,19 +61,24 @@ struct Counter {
     qint64 painted = 0;
     qint64 paintedSettled = 0; // painted pictures from the first second on
     qint64 lastPaintedSeq = 0;
-    int64_t lastPts = 0;
+    int64_t lastPts = -1; // the latest picture painted (the end rewinds to the first one)
     std::function<void(int64_t pts)> onPainted;
 
+    bool ended = false; // the end was reported: what follows it is the rewind's first picture
+
+    bool Counts(AVFrame const *frame) const {
+        return frame && !(ended && frame->pts < lastPts);
+    }
     void Received(AVFrame *frame) {
-        if (frame)
+        if (Counts(frame))
             ++received;
     }
     void Painted(AVFrame const *frame) {
-        if (!frame || lastPaintedSeq == received)
+        if (!Counts(frame) || lastPaintedSeq == received)
             return;
         lastPaintedSeq = received;
         ++painted;
-        lastPts = frame->pts;
+        lastPts = std::max(lastPts, frame->pts);
         if (frame->pts >= kMicrosPerSecond)
             ++paintedSettled;
         if (onPainted)
@@ -244,7 +250,11 @@ int main(int argc, char **argv) {
     QObject::connect(decoder.get(), qOverload<int, bool>(&Decoder::Playing), &app,
                      [&](int position, bool) {
                          if (position == -2) {
-                             app.quit();
+                             counter.ended = true;
+                             // The end comes from the decoder thread, the last pictures from
+                             // the audio output thread: their order on this thread is open, so
+                             // the pictures still on their way are waited for.
+                             QTimer::singleShot(kEndGraceMs, &app, &QCoreApplication::quit);
                          } else if (seekAt >= 0 && !seekDone && position >= seekAt) {
                              seekDone = true;
                              seekRequestedMs = clock.elapsed();
@@ -283,7 +293,7 @@ int main(int argc, char **argv) {
              .arg(wallMs)
              .arg(errorCode)
              .arg(keptSettled - counter.paintedSettled)
-             .arg(counter.painted ? counter.lastPts / 1000 : -1)
+             .arg(counter.lastPts < 0 ? -1 : counter.lastPts / 1000)
              .arg(lastPictureUs / 1000));
     decoder.reset();
     return errorCode == 0 ? 0 : 1;
