@@ -24,6 +24,7 @@ extern "C" {
 #include "playback/Downloader.h"
 #include "playback/Player.h"
 #include "playback/PostedCall.h"
+#include "playback/ThreadOrder.h"
 
 namespace {
 // Frames keep their reference in the decoder, and a format change inside a stream is passed on.
@@ -54,6 +55,7 @@ Decoder::Decoder()
     qRegisterMetaType<AVFrame *>();
     m_player = std::make_unique<Player>(this);
     m_downloader = std::make_unique<Downloader>(this, &m_file);
+    m_painter = std::make_unique<QObject>(); // no parent: it stays on this thread
     moveToThread(this);
     m_downloader->Launch();
     av_log_set_level(AV_LOG_QUIET);
@@ -65,6 +67,8 @@ Decoder::Decoder()
 
 Decoder::~Decoder() {
     Shutdown();
+    m_painter.reset(); // no paint call runs after this
+    DropShown();
 }
 
 void Decoder::Shutdown() {
@@ -546,16 +550,54 @@ void Decoder::FilterVideo(AVFrame *frame) {
     }
 }
 
-AVFrame *Decoder::ShownPicture(AVFrame *queued, int &error) {
-    ffmpeg::FramePtr picture(queued);
+void Decoder::ShowPicture(AVFrame *picture) {
+    if (!m_lateScale) {
+        // The receiver owns the frame from here on (and acquires it, see ThreadOrder).
+        ThreadOrder::Release(picture);
+        emit Paint(picture);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_shownLock);
+        m_shown.push_back(picture);
+    }
+    QMetaObject::invokeMethod(m_painter.get(), [this] { PaintShown(); }, Qt::QueuedConnection);
+}
+
+// Interface thread: every picture handed over, in order, scaled and converted, to Paint.
+void Decoder::PaintShown() {
+    for (;;) {
+        AVFrame *picture = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_shownLock);
+            if (m_shown.empty())
+                return;
+            picture = m_shown.front();
+            m_shown.pop_front();
+        }
+        int error = 0;
+        AVFrame *out = Scaled(picture, error);
+        if (error < 0) {
+            // The run ends silently (its stop flag is up) and this is the one error reported.
+            Stop();
+            emit Error(713, error);
+            return;
+        }
+        if (out)
+            emit Paint(out);
+    }
+}
+
+// The picture through the video graph; takes it. Null when the run has ended or the graph gave
+// nothing; error is the graph's refusal of the picture (negative) or 0.
+AVFrame *Decoder::Scaled(AVFrame *picture, int &error) {
+    ffmpeg::FramePtr in(picture);
     error = 0;
-    if (!m_lateScale)
-        return picture.release();
     DecoderMedia &m = *m_media;
     std::lock_guard<std::mutex> lock(m.videoLock);
     if (!m.videoIn)
-        return nullptr; // the run has ended
-    const int r = av_buffersrc_add_frame_flags(m.videoIn, picture.get(), kBufferSrcFlags);
+        return nullptr;
+    const int r = av_buffersrc_add_frame_flags(m.videoIn, in.get(), kBufferSrcFlags);
     if (r < 0) {
         error = r;
         return nullptr;
@@ -564,6 +606,13 @@ AVFrame *Decoder::ShownPicture(AVFrame *queued, int &error) {
     if (!out || av_buffersink_get_frame(m.videoOut, out.get()) < 0)
         return nullptr;
     return out.release();
+}
+
+void Decoder::DropShown() {
+    std::lock_guard<std::mutex> lock(m_shownLock);
+    for (AVFrame *f : m_shown)
+        av_frame_free(&f);
+    m_shown.clear();
 }
 
 void Decoder::CleanUp() {
@@ -583,6 +632,7 @@ void Decoder::CleanUp() {
         m_open = false;
     }
     m_media->Close();
+    DropShown(); // pictures of this run must not meet the next run's graph
 }
 
 int Decoder::DlTimeEmit() {

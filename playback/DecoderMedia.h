@@ -1,7 +1,7 @@
 // The FFmpeg side of the playback decoder, used on the decoder thread: the demuxer, I/O context,
 // codec contexts and filter graphs of one run (Close frees them), and the packet and frames that
-// every run reuses. On the raster path the audio output thread also runs the video graph, under
-// videoLock (see Decoder::ShownPicture).
+// every run reuses. On the raster path the interface thread also runs the video graph, under
+// videoLock (see Decoder::ShowPicture).
 #pragma once
 
 #include <cstdint>
@@ -53,7 +53,7 @@ struct DecoderMedia {
     int outChannels = 0;
     ffmpeg::CodecContextPtr videoCodec;
     // guarded by videoLock: built and freed on the decoder thread, which also sends it commands;
-    // fed and drained on the audio output thread on the raster path.
+    // fed and drained on the interface thread on the raster path.
     std::mutex videoLock;
     ffmpeg::GraphPtr videoGraph;
     AVFilterContext *videoIn = nullptr; // owned by videoGraph

@@ -12,7 +12,6 @@ extern "C" {
 
 #include "playback/Decoder.h"
 #include "playback/FFmpegPtr.h"
-#include "playback/ThreadOrder.h"
 
 Player::Player(Decoder *decoder) : m_decoder(decoder) {
     moveToThread(this);
@@ -139,7 +138,7 @@ void Player::Play() {
     output.setBufferSize(frameBytes * m_format.sampleRate() / kBufferDivisor);
     QIODevice *io = output.start();
     if (!io || DeviceFailed(output)) {
-        Fail(kDeviceError, output.error() == QAudio::NoError ? QAudio::OpenError : output.error());
+        Fail(output.error() == QAudio::NoError ? QAudio::OpenError : output.error());
         return;
     }
     const int period = std::max(output.periodSize(), std::max(frameBytes, 1));
@@ -149,7 +148,7 @@ void Player::Play() {
     ffmpeg::FifoPtr fifo(av_fifo_alloc2(size_t(fifoBytes), 1, 0));
     QByteArray chunk(period, Qt::Uninitialized);
     if (!fifo) {
-        Fail(kDeviceError, QAudio::FatalError);
+        Fail(QAudio::FatalError);
         return;
     }
 
@@ -164,22 +163,7 @@ void Player::Play() {
             played = flushes;
         }
         if (frame->width != 0) {
-            int error = 0;
-            frame = m_decoder->ShownPicture(frame, error);
-            if (error < 0) {
-                Fail(713, error);
-                break;
-            }
-            if (!frame)
-                continue;
-            if (m_flushes != flushes) {
-                // A seek came while the picture was scaled: it belongs to the old place.
-                av_frame_free(&frame);
-                continue;
-            }
-            // The receiver owns the frame from here on (and acquires it, see ThreadOrder).
-            ThreadOrder::Release(frame);
-            emit m_decoder->Paint(frame);
+            m_decoder->ShowPicture(frame); // the receiver owns it from here on
             m_preview = false;
         } else if (m_preview) {
             av_frame_free(&frame); // sound before the first picture at a new place is skipped
@@ -201,11 +185,11 @@ bool Player::WriteAudio(AVFrame *frame, QAudioOutput &output, QIODevice *io, AVF
                         QByteArray &chunk) {
     ffmpeg::FramePtr owned(frame);
     if (DeviceFailed(output)) {
-        Fail(kDeviceError, output.error());
+        Fail(output.error());
         return false;
     }
     if (DeviceGone()) {
-        Fail(kDeviceError, QAudio::FatalError);
+        Fail(QAudio::FatalError);
         return false;
     }
     const uint8_t *data = frame->data[0];
@@ -250,11 +234,11 @@ bool Player::WaitForRoom(QAudioOutput &output, int bytes) {
         if (!m_running)
             return false;
         if (DeviceFailed(output)) {
-            Fail(kDeviceError, output.error());
+            Fail(output.error());
             return false;
         }
         if (DeviceGone() || waited.elapsed() > m_stallLimitMs) {
-            Fail(kDeviceError, QAudio::FatalError);
+            Fail(QAudio::FatalError);
             return false;
         }
         // About as long as the device needs to play what is missing, never less than the poll
@@ -279,10 +263,10 @@ bool Player::DeviceFailed(const QAudioOutput &output) {
     return e != QAudio::NoError && e != QAudio::UnderrunError;
 }
 
-// A failure here ends the run: the decoder's stop flag goes up before the error leaves, so the
+// A device failure ends the run: the decoder's stop flag goes up before the error leaves, so the
 // decoder unwinds silently and exactly one error reaches the learner.
-void Player::Fail(int code, int sub) {
+void Player::Fail(int error) {
     m_decoder->RaiseStop();
     Stop();
-    emit m_decoder->Error(code, sub);
+    emit m_decoder->Error(4, error);
 }

@@ -34,7 +34,6 @@ public:
     // the sound server killed keeps reporting itself active).
     static constexpr int kStallLimitMs = 3000;
     static constexpr int kDeviceCheckMs = 250; // how often the device is looked for
-    static constexpr int kDeviceError = 4;     // Error code of a failed sound device
 
     explicit Player(Decoder *decoder);
     ~Player() override;
@@ -78,9 +77,7 @@ private:
     bool WaitForRoom(QAudioOutput &output, int bytes);
     bool DeviceFailed(const QAudioOutput &output);
     bool DeviceGone();
-    // Stops the run and reports code (kDeviceError with a QAudio::Error, or a failure of the
-    // video graph) through the decoder.
-    void Fail(int code, int sub);
+    void Fail(int error);
 
     Decoder *m_decoder;
 
