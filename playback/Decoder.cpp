@@ -561,7 +561,8 @@ void Decoder::ShowPicture(AVFrame *picture) {
         std::lock_guard<std::mutex> lock(m_shownLock);
         m_shown.push_back(picture);
     }
-    QMetaObject::invokeMethod(m_painter.get(), [this] { PaintShown(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_painter.get(), [this] { PaintShown(); }, Qt::QueuedConnection);
 }
 
 // Interface thread: every picture handed over, in order, scaled and converted, to Paint.

@@ -66,9 +66,7 @@ struct Counter {
 
     bool ended = false; // the end was reported: what follows it is the rewind's first picture
 
-    bool Counts(AVFrame const *frame) const {
-        return frame && !(ended && frame->pts < lastPts);
-    }
+    bool Counts(AVFrame const *frame) const { return frame && !(ended && frame->pts < lastPts); }
     void Received(AVFrame *frame) {
         if (Counts(frame))
             ++received;
