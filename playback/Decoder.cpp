@@ -55,7 +55,7 @@ Decoder::Decoder()
     qRegisterMetaType<AVFrame *>();
     m_player = std::make_unique<Player>(this);
     m_downloader = std::make_unique<Downloader>(this, &m_file);
-    m_painter = std::make_unique<QObject>(); // no parent: it stays on this thread
+    m_painter = std::make_unique<PostedCallTarget>(); // no parent: it stays on this thread
     moveToThread(this);
     m_downloader->Launch();
     av_log_set_level(AV_LOG_QUIET);
@@ -561,8 +561,7 @@ void Decoder::ShowPicture(AVFrame *picture) {
         std::lock_guard<std::mutex> lock(m_shownLock);
         m_shown.push_back(picture);
     }
-    QMetaObject::invokeMethod(
-        m_painter.get(), [this] { PaintShown(); }, Qt::QueuedConnection);
+    PostedCall::Post(m_painter.get(), [this] { PaintShown(); });
 }
 
 // Interface thread: every picture handed over, in order, scaled and converted, to Paint.
