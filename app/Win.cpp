@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QWindow>
 
 #include "app/Configs.h"
 #include "app/Icon.h"
@@ -218,6 +219,26 @@ void Win::Minimise() {
     showMinimized();
     setWindowFlag(Qt::FramelessWindowHint, true);
     show();
+}
+
+// Windows are made without OpenGL while the raster surface is chosen (see main): the OpenGL
+// driver alone adds tens of megabytes to a player that never uses it. The OpenGL surface needs a
+// window that composes OpenGL content, so the first time it is built the window is made again
+// with that ability, in the same place and state.
+void Win::AllowOpenGl() {
+    if (!QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets))
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
+    if (!windowHandle() || windowHandle()->surfaceType() != QSurface::RasterSurface)
+        return;
+    const bool visible = isVisible();
+    const Qt::WindowStates state = windowState();
+    const QRect place = geometry();
+    destroy(true, false);
+    create();
+    setGeometry(place);
+    setWindowState(state);
+    setVisible(visible);
 }
 
 void Win::WindowState() {

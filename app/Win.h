@@ -169,6 +169,7 @@ protected:
 
 private:
     static void MakeMetrics();
+    void AllowOpenGl();
     void BuildSidebar();
     void Connect();
     void Resize();

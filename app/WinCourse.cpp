@@ -113,6 +113,8 @@ void Win::CoursePicture(QString const &name) {
     m_main->Exam()->SetFolder(data);
     m_main->SetDefaultImage(name);
     m_main->Image()->Show(name);
+    if (CONFS->vgpu)
+        AllowOpenGl();
     m_main->BuildSurface(CONFS->vgpu, CONFS->vhwd, CONFS->vquality);
 }
 

@@ -15,6 +15,8 @@ int main(int argc, char **argv) {
     // The GUI thread also paints the video frames.
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // No OpenGL in the windows unless the OpenGL surface is chosen (Win::AllowOpenGl).
+    QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
@@ -30,6 +32,8 @@ int main(int argc, char **argv) {
     }
     Store::Prepare();
     CONFS = Configs::Load();
+    if (CONFS->vgpu)
+        QApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
 
     if (CONFS->plang.isEmpty())
         Startup::ChooseLanguage(CONFS, Startup::Languages(), BuildSettings::kDefaultLanguage);

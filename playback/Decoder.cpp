@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAudioDeviceInfo>
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -23,6 +24,7 @@ extern "C" {
 #include "playback/Downloader.h"
 #include "playback/Player.h"
 #include "playback/PostedCall.h"
+#include "playback/ThreadOrder.h"
 
 namespace {
 // Frames keep their reference in the decoder, and a format change inside a stream is passed on.
@@ -53,14 +55,20 @@ Decoder::Decoder()
     qRegisterMetaType<AVFrame *>();
     m_player = std::make_unique<Player>(this);
     m_downloader = std::make_unique<Downloader>(this, &m_file);
+    m_painter = std::make_unique<PostedCallTarget>(); // no parent: it stays on this thread
     moveToThread(this);
     m_downloader->Launch();
     av_log_set_level(AV_LOG_QUIET);
     start(QThread::TimeCriticalPriority);
+    // The first look-up of the sound device loads Qt's audio plug-in and connects to the sound
+    // server (tens of milliseconds); done now, off the way to the first picture.
+    PostedCall::Post(this, [] { QAudioDeviceInfo::defaultOutputDevice(); });
 }
 
 Decoder::~Decoder() {
     Shutdown();
+    m_painter.reset(); // no paint call runs after this
+    DropShown();
 }
 
 void Decoder::Shutdown() {
@@ -192,6 +200,7 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
     m_passFrames = 0;
     m_decodeError = 0;
     m_drained = false;
+    m_lateScale = false;
     m_lastPosition = -1;
     m_duration = -1;
     m_ioFailure.reset();
@@ -363,7 +372,8 @@ void Decoder::SeekNow() {
 // Settings changed from the interface reach the running graphs as filter commands.
 void Decoder::Requests() {
     DecoderMedia &m = *m_media;
-    if (m.videoGraph && !m_settings.vgpu && m_resizeRequest.exchange(false)) {
+    if (m.videoCodec && !m_settings.vgpu && m_resizeRequest.exchange(false)) {
+        std::lock_guard<std::mutex> lock(m.videoLock); // the audio output thread scales with it
         const QByteArray w = QByteArray::number(m_outputWidth.load());
         const QByteArray h = QByteArray::number(m_outputHeight.load());
         Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "w", w.constData(), nullptr,
@@ -523,12 +533,86 @@ void Decoder::FilterVideo(AVFrame *frame) {
     m_videoFrames = n + 1;
     if (!KeepVideoFrame(n, m_tempo, m_player->Previewing(), m_player->Queued()))
         return;
+    if (m_lateScale) {
+        // A new reference to the decoder's picture, not a copy; see ShownPicture.
+        ffmpeg::FramePtr picture(av_frame_clone(frame));
+        if (!picture)
+            throw EX{713, AVERROR(ENOMEM)};
+        m_player->Push(picture.release());
+        ++m_passFrames;
+        return;
+    }
     Check(av_buffersrc_add_frame_flags(m.videoIn, frame, kBufferSrcFlags), 713);
     ffmpeg::FramePtr out(av_frame_alloc());
     if (out && av_buffersink_get_frame(m.videoOut, out.get()) >= 0) {
         m_player->Push(out.release());
         ++m_passFrames;
     }
+}
+
+void Decoder::ShowPicture(AVFrame *picture) {
+    if (!m_lateScale) {
+        // The receiver owns the frame from here on (and acquires it, see ThreadOrder).
+        ThreadOrder::Release(picture);
+        emit Paint(picture);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_shownLock);
+        m_shown.push_back(picture);
+    }
+    PostedCall::Post(m_painter.get(), [this] { PaintShown(); });
+}
+
+// Interface thread: every picture handed over, in order, scaled and converted, to Paint.
+void Decoder::PaintShown() {
+    for (;;) {
+        AVFrame *picture = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_shownLock);
+            if (m_shown.empty())
+                return;
+            picture = m_shown.front();
+            m_shown.pop_front();
+        }
+        int error = 0;
+        AVFrame *out = Scaled(picture, error);
+        if (error < 0) {
+            // The run ends silently (its stop flag is up) and this is the one error reported.
+            Stop();
+            emit Error(713, error);
+            return;
+        }
+        if (out)
+            emit Paint(out);
+    }
+}
+
+// The picture through the video graph; takes it. Null when the run has ended or the graph gave
+// nothing; error is the graph's refusal of the picture (negative) or 0.
+AVFrame *Decoder::Scaled(AVFrame *picture, int &error) {
+    ffmpeg::FramePtr in(picture);
+    error = 0;
+    DecoderMedia &m = *m_media;
+    std::lock_guard<std::mutex> lock(m.videoLock);
+    if (!m.videoIn)
+        return nullptr;
+    const int r = av_buffersrc_add_frame_flags(m.videoIn, in.get(), kBufferSrcFlags);
+    if (r < 0) {
+        error = r;
+        return nullptr;
+    }
+    ffmpeg::FramePtr out(av_frame_alloc());
+    if (!out || av_buffersink_get_frame(m.videoOut, out.get()) < 0)
+        return nullptr;
+    return out.release();
+}
+
+void Decoder::DropShown() {
+    std::lock_guard<std::mutex> lock(m_shownLock);
+    for (AVFrame *f : m_shown)
+        av_frame_free(&f);
+    m_shown.clear();
 }
 
 void Decoder::CleanUp() {
@@ -548,6 +632,7 @@ void Decoder::CleanUp() {
         m_open = false;
     }
     m_media->Close();
+    DropShown(); // pictures of this run must not meet the next run's graph
 }
 
 int Decoder::DlTimeEmit() {

@@ -2,13 +2,16 @@
 //
 // - Interface thread (GUI): calls Start, writes the control requests (Stop, Jump, SetTempo,
 //   SetGain, SetOutputSize) and the Player's playing flag, flushes the Player queue on seeks,
-//   and receives every signal below, queued.
+//   and receives every signal below, queued; on the raster path it also scales each picture
+//   handed over for showing through the video graph, under the graph's lock, just before Paint.
 // - Decoder thread (this object, moved to itself, default event loop): runs one playback run
 //   (START) at a time, the I/O callbacks Read and Seek, PreVid and PreAud and the graph
 //   commands. It alone touches the demuxer, the codec contexts and the filter graphs
-//   (DecoderMedia), and it reads the media file under the downloader's file lock.
+//   (DecoderMedia; the video graph is shared as said above), and it reads the media file under
+//   the downloader's file lock.
 // - Audio output thread (Player::run): owns the sound device and the byte FIFO; pops the frame
-//   queue (Player's mutex and three wait conditions) and emits Paint and Error(4) through here.
+//   queue (Player's mutex and three wait conditions), shows pictures through ShowPicture and
+//   emits Error(4) through here.
 // - Playback downloader thread (Downloader, default event loop): appends to the shared media
 //   file under its file lock and calls DlTimeEmit after each chunk.
 // - Download worker thread (download list): its own file object; shares nothing with this
@@ -17,12 +20,13 @@
 // Crossing fields: the control requests and the stop, open and pending-start values below are
 // atomics written by the interface thread and polled by the decoder thread once per loop turn;
 // the downloader's byte offset, error and flags are atomics of the Downloader; DlTimeEmit is
-// serialised by m_dlTimeLock; frames change owner when pushed (to the Player queue) and when
-// painted (to the receiver of Paint).
+// serialised by m_dlTimeLock; frames change owner when pushed (to the Player queue), when handed
+// over for showing (m_shown) and when painted (to the receiver of Paint).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -107,6 +111,13 @@ public:
     int DlTimeEmit();
     // Used by the Player on a device failure: the run ends without an error of its own.
     void RaiseStop() { m_stop = true; }
+    // Audio output thread: shows a video frame that reached the head of the queue (taking it).
+    // On the OpenGL path it is the surface's frame and leaves at once through Paint. On the
+    // raster path the queue holds references to the decoder's own pictures: the picture is handed
+    // to the interface thread, where the video graph scales and converts it just before Paint,
+    // so that only the surface's RGB picture and the one being made exist at a time, however far
+    // the interface thread falls behind.
+    void ShowPicture(AVFrame *picture);
 
     Player *player() const { return m_player.get(); }
     Downloader *downloader() const { return m_downloader.get(); }
@@ -177,6 +188,9 @@ private:
     void Check(int result, int code); // throws EX(code, result) when result < 0
     void ThrowIfStopped();
     void RethrowIoFailure();
+    void PaintShown();
+    AVFrame *Scaled(AVFrame *picture, int &error);
+    void DropShown();
 
     std::unique_ptr<Player> m_player;
     std::unique_ptr<Downloader> m_downloader;
@@ -198,6 +212,13 @@ private:
 
     // atomics: written by the decoder thread, read by the interface and downloader threads
     std::atomic<bool> m_open{false};
+    std::atomic<bool> m_lateScale{false}; // the queue holds decoded pictures (raster path)
+
+    // Pictures handed from the audio output thread to the interface thread (raster path);
+    // guarded by m_shownLock. m_painter lives on the thread that made the decoder.
+    std::mutex m_shownLock;
+    std::deque<AVFrame *> m_shown; // owned
+    std::unique_ptr<QObject> m_painter;
     std::atomic<int> m_duration{-1};
     std::atomic<int> m_lastPosition{-1};
     std::atomic<int64_t> m_mediaSize{0};

@@ -1,10 +1,12 @@
-// The FFmpeg side of the playback decoder, used only on the decoder thread: the demuxer, I/O
-// context, codec contexts and filter graphs of one run (Close frees them), and the packet and
-// frames that every run reuses.
+// The FFmpeg side of the playback decoder, used on the decoder thread: the demuxer, I/O context,
+// codec contexts and filter graphs of one run (Close frees them), and the packet and frames that
+// every run reuses. On the raster path the interface thread also runs the video graph, under
+// videoLock (see Decoder::ShowPicture).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include <QByteArray>
 
@@ -50,6 +52,9 @@ struct DecoderMedia {
     QByteArray outFormat; // FFmpeg sample format name
     int outChannels = 0;
     ffmpeg::CodecContextPtr videoCodec;
+    // guarded by videoLock: built and freed on the decoder thread, which also sends it commands;
+    // fed and drained on the interface thread on the raster path.
+    std::mutex videoLock;
     ffmpeg::GraphPtr videoGraph;
     AVFilterContext *videoIn = nullptr; // owned by videoGraph
     AVFilterContext *videoOut = nullptr;
@@ -62,10 +67,14 @@ struct DecoderMedia {
 
     // Graphs and codecs first, then the demuxer, and the I/O context it reads through last.
     void Close() {
-        audioIn = audioOut = videoIn = videoOut = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(videoLock);
+            videoIn = videoOut = nullptr;
+            videoGraph.reset();
+        }
+        audioIn = audioOut = nullptr;
         audioInput = AudioInput();
         audioStream = videoStream = -1;
-        videoGraph.reset();
         videoCodec.reset();
         audioGraph.reset();
         audioCodec.reset();

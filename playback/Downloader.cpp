@@ -24,7 +24,6 @@ Downloader::~Downloader() {
 
 void Downloader::Launch() {
     start(QThread::InheritPriority);
-    PostedCall::Post(this, [this] { m_network = std::make_unique<QNetworkAccessManager>(); });
 }
 
 void Downloader::Quit() {
@@ -100,10 +99,14 @@ void Downloader::Download() {
     }
     if (servers.isEmpty())
         error = kNoServerLeft;
-    if (error != 0 || !m_network) {
+    if (error != 0) {
         busy = false;
         return;
     }
+    // Made at the first download only: a network manager loads Qt's network plugins and starts
+    // their threads, which playing a file already on disk never needs.
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
     const int n = servers.size();
     const int a = attempts;
     const int k = a % n;

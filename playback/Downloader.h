@@ -39,7 +39,8 @@ public:
     Downloader(Decoder *decoder, QFile *file);
     ~Downloader() override;
 
-    // Owner's thread, once: starts this thread and makes the network manager on it.
+    // Owner's thread, once: starts this thread (the network manager is made on it when the
+    // first download starts).
     void Launch();
     // Owner's thread, once, before destruction: frees the network manager on this thread and
     // ends the thread. No download may be busy.

@@ -12,7 +12,6 @@ extern "C" {
 
 #include "playback/Decoder.h"
 #include "playback/FFmpegPtr.h"
-#include "playback/ThreadOrder.h"
 
 Player::Player(Decoder *decoder) : m_decoder(decoder) {
     moveToThread(this);
@@ -164,9 +163,7 @@ void Player::Play() {
             played = flushes;
         }
         if (frame->width != 0) {
-            // The receiver owns the frame from here on (and acquires it, see ThreadOrder).
-            ThreadOrder::Release(frame);
-            emit m_decoder->Paint(frame);
+            m_decoder->ShowPicture(frame); // the receiver owns it from here on
             m_preview = false;
         } else if (m_preview) {
             av_frame_free(&frame); // sound before the first picture at a new place is skipped

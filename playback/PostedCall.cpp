@@ -35,3 +35,8 @@ bool PostedCall::Run(QEvent *e) {
     static_cast<PostedCall *>(e)->m_call();
     return true;
 }
+
+void PostedCallTarget::customEvent(QEvent *e) {
+    if (!PostedCall::Run(e))
+        QObject::customEvent(e);
+}

@@ -7,8 +7,7 @@
 #include <functional>
 
 #include <QEvent>
-
-class QObject;
+#include <QObject>
 
 class PostedCall : public QEvent {
 public:
@@ -24,4 +23,10 @@ private:
     static QEvent::Type Kind();
 
     std::function<void()> m_call;
+};
+
+// A plain object that runs the calls posted to it, on the thread that made it.
+class PostedCallTarget : public QObject {
+protected:
+    void customEvent(QEvent *e) override;
 };

@@ -10,6 +10,7 @@
 // FILE must be named after a 12-byte item id in hexadecimal (24 digits) and be writable, as in a
 // course folder. Lines printed: "first-frame", "seeked" (as they happen, flushed, so the runner
 // can time them too), then "result key=value ...".
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -37,6 +38,7 @@ namespace {
 
 constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr int64_t kSeekToleranceUs = 3 * kMicrosPerSecond; // a key frame lies within this
+constexpr int kEndGraceMs = 300; // far more than a picture takes to reach the surface
 
 // Header bytes of the file for the picture count and size.
 class QFileSource : public lumo::ByteSource {
@@ -61,15 +63,20 @@ struct Counter {
     qint64 painted = 0;
     qint64 paintedSettled = 0; // painted pictures from the first second on
     qint64 lastPaintedSeq = 0;
-    int64_t lastPts = 0;
+    int64_t lastPts = -1; // the latest picture painted (the end rewinds to the first one)
     QHash<AVFrame const *, qint64> seqOf; // pictures received and not yet painted
     std::function<void(int64_t pts)> onPainted;
 
+    bool ended = false; // the end was reported: what follows it is the rewind's first picture
+
+    bool Counts(AVFrame const *frame) const { return frame && !(ended && frame->pts < lastPts); }
     void Received(AVFrame *frame) {
-        if (frame)
+        if (Counts(frame))
             seqOf[frame] = ++received; // a freed picture's address may come back
     }
     void Painted(AVFrame const *frame) {
+        if (!Counts(frame))
+            return;
         auto const it = seqOf.constFind(frame);
         if (it == seqOf.constEnd())
             return;
@@ -79,7 +86,7 @@ struct Counter {
             return;
         lastPaintedSeq = seq;
         ++painted;
-        lastPts = frame->pts;
+        lastPts = std::max(lastPts, frame->pts);
         if (frame->pts >= kMicrosPerSecond)
             ++paintedSettled;
         if (onPainted)
@@ -131,6 +138,12 @@ void Line(const QString &text) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the application does while the raster surface is chosen: windows without OpenGL, so
+    // the OpenGL driver (with llvmpipe, tens of megabytes) is not loaded for playback.
+    bool gl = false;
+    for (int i = 1; i < argc; ++i)
+        gl = gl || qstrcmp(argv[i], "--gl") == 0;
+    QApplication::setAttribute(Qt::AA_ForceRasterWidgets, !gl);
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addPositionalArgument("file", "packed media file named <24 hex digits>.lumo");
@@ -155,9 +168,15 @@ int main(int argc, char **argv) {
     // Pictures after the first second: the start, while the sound queue first fills, may drop
     // pictures by design; drops later mean the engine fell behind.
     uint32_t settled = 0;
-    for (int i = 0; i < reader.entryCount(); ++i)
-        if (reader.entryAt(i).type != 0 && reader.entryAt(i).timestamp >= kMicrosPerSecond)
+    int64_t lastPictureUs = -1; // the clip's last picture, which must be painted too
+    for (int i = 0; i < reader.entryCount(); ++i) {
+        if (reader.entryAt(i).type == 0)
+            continue;
+        const int64_t t = int64_t(reader.entryAt(i).timestamp);
+        lastPictureUs = std::max(lastPictureUs, t);
+        if (t >= kMicrosPerSecond)
             ++settled;
+    }
     reader.Close();
 
     QSize size(header.width ? header.width : 1280, header.height ? header.height : 720);
@@ -173,6 +192,8 @@ int main(int argc, char **argv) {
     settings.vquality = parser.value("quality").toInt();
     settings.pcont = false;
 
+    // Made before the window, as the application makes its decoder long before the first item.
+    auto decoder = std::make_unique<Decoder>();
     QWidget window;
     window.setWindowTitle(QStringLiteral("bench_playback"));
     window.setFixedSize(size);
@@ -198,7 +219,6 @@ int main(int argc, char **argv) {
     item.size = info.size();
     item.servers = 1;
 
-    auto decoder = std::make_unique<Decoder>();
     decoder->SetCourseFolder(info.absoluteDir());
     const qreal ratio = window.devicePixelRatioF();
     decoder->SetOutputSize(int(size.width() * ratio), int(size.height() * ratio));
@@ -238,7 +258,11 @@ int main(int argc, char **argv) {
     QObject::connect(decoder.get(), qOverload<int, bool>(&Decoder::Playing), &app,
                      [&](int position, bool) {
                          if (position == -2) {
-                             app.quit();
+                             counter.ended = true;
+                             // The end comes from the decoder thread, the last pictures from
+                             // the audio output thread: their order on this thread is open, so
+                             // the pictures still on their way are waited for.
+                             QTimer::singleShot(kEndGraceMs, &app, &QCoreApplication::quit);
                          } else if (seekAt >= 0 && !seekDone && position >= seekAt) {
                              seekDone = true;
                              seekRequestedMs = clock.elapsed();
@@ -264,7 +288,7 @@ int main(int argc, char **argv) {
     }
     Line(QStringLiteral("result surface=%1 tempo=%2 media_s=%3 frames=%4 kept=%5 received=%6 "
                         "painted=%7 first_frame_ms=%8 seek_ms=%9 wall_ms=%10 error=%11 "
-                        "late_drops=%12")
+                        "late_drops=%12 last_painted_ms=%13 last_picture_ms=%14")
              .arg(settings.vgpu ? "gl" : "raster")
              .arg(tempo)
              .arg(header.duration)
@@ -276,7 +300,9 @@ int main(int argc, char **argv) {
              .arg(seekMs)
              .arg(wallMs)
              .arg(errorCode)
-             .arg(keptSettled - counter.paintedSettled));
+             .arg(keptSettled - counter.paintedSettled)
+             .arg(counter.lastPts < 0 ? -1 : counter.lastPts / 1000)
+             .arg(lastPictureUs / 1000));
     decoder.reset();
     return errorCode == 0 ? 0 : 1;
 }

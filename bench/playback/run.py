@@ -58,19 +58,38 @@ def cpu_of(pid):
 
 
 def make_media(work, build, height, seconds):
-    width = height * 16 // 9
-    mp4 = os.path.join(work, f"clip{height}.mp4")
+    """A clip of the given picture height (0: sound only) and its packed form. The pictures are
+    testsrc2 under moving grain, which costs the encoder and the decoder about what filmed
+    material does (a bare test pattern compresses to almost nothing); the sound is AAC at
+    44.1 kHz, as course material usually is."""
+    name = f"clip{height}" if height else "clipaudio"
+    mp4 = os.path.join(work, f"{name}.mp4")
     lumo = os.path.join(work, f"{height:024d}.lumo")
     if not os.path.exists(mp4):
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                        f"testsrc2=s={width}x{height}:r={FPS}", "-f", "lavfi", "-i",
-                        "sine=f=440:r=48000", "-t", str(seconds), "-pix_fmt", "yuv420p",
-                        "-c:v", "libx264", "-preset", "fast", "-crf", "23", "-g", "60",
-                        "-c:a", "aac", "-ac", "2", "-b:a", "128k", mp4], check=True)
+        audio = ["-f", "lavfi", "-i", "sine=f=440:r=44100"]
+        if height:
+            width = height * 16 // 9
+            video = ["-f", "lavfi", "-i",
+                     f"testsrc2=s={width}x{height}:r={FPS},noise=alls=12:allf=t+u"]
+            codecs = ["-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "fast", "-crf", "23",
+                      "-g", "60"]
+        else:
+            video, codecs = [], []
+        subprocess.run(["ffmpeg", "-v", "error", "-y", *video, *audio, "-t", str(seconds),
+                        *codecs, "-c:a", "aac", "-ac", "2", "-ar", "44100", "-b:a", "128k",
+                        mp4], check=True)
     if not os.path.exists(lumo):
         subprocess.run([os.path.join(build, "bin", "lumo"), "pack", mp4, lumo], check=True,
                        stdout=subprocess.DEVNULL)
     return mp4, lumo
+
+
+def heights(text):
+    return [0 if h == "audio" else int(h) for h in text.split(",")]
+
+
+def clip_name(height):
+    return f"{height}p30" if height else "audio only"
 
 
 def free_display():
@@ -126,7 +145,8 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "korvane-bench-playback"))
     ap.add_argument("--seconds", type=int, default=25)
-    ap.add_argument("--heights", default="720,1080")
+    ap.add_argument("--heights", default="720,1080,audio",
+                    help='picture heights; "audio" is the sound-only clip')
     ap.add_argument("--speeds", default="1.0,2.0", help='"none": only the --scaled case')
     ap.add_argument("--players", default="ours-raster,mpv-x11,ours-gl,mpv-gpu,ffplay")
     ap.add_argument("--rounds", type=int, default=1, help="repeat and keep the lower CPU figure")
@@ -161,15 +181,17 @@ def main():
                 break
             time.sleep(0.1)
         rows = []
-        for height in [int(h) for h in args.heights.split(",")]:
+        for height in heights(args.heights):
             mp4, lumo = make_media(args.work, args.build, height, args.seconds)
             media_s = args.seconds
-            frames = media_s * FPS
+            frames = media_s * FPS if height else 0
             cases = [(float(s), None) for s in args.speeds.split(",") if s != "none"]
             if args.scaled and height == 1080:
                 cases.append((1.0, (1280, 720)))
             for speed, window in cases:
                 for who in args.players.split(","):
+                    if not height and who in ("ours-gl", "mpv-gpu"):
+                        continue  # no pictures: one run per player is enough
                     best = None
                     for _ in range(args.rounds):
                         r = play(who, bench, lumo, mp4, speed, script, env, xvfb.pid, media_s,
@@ -177,19 +199,21 @@ def main():
                         if r and (best is None or r["cpu"] < best["cpu"]):
                             best = r
                     if best:
-                        name = f"{height}p30" + (f" in {window[0]}x{window[1]}" if window else "")
+                        name = clip_name(height) + (f" in {window[0]}x{window[1]}" if window else "")
                         rows.append((name, speed, who, best, frames, media_s))
                         report_row(rows[-1])
         seeks = []
         if args.seek:
-            for height in [int(h) for h in args.heights.split(",")]:
+            for height in heights(args.heights):
+                if not height:
+                    continue
                 mp4, lumo = make_media(args.work, args.build, height, args.seconds)
                 for who in ["ours-raster", "mpv-x11", "ours-gl", "mpv-gpu"]:
                     if who not in args.players.split(","):
                         continue
                     r = play(who, bench, lumo, mp4, 1.0, script, env, xvfb.pid, args.seconds,
                              seek=True)
-                    seeks.append((f"{height}p30", who, r))
+                    seeks.append((clip_name(height), who, r))
         print_tables(rows, seeks)
     finally:
         for p in (pulse, xvfb):
@@ -253,21 +277,46 @@ def report_row(row):
                      f"drops {dropped(who, r, frames, speed)}\n")
 
 
+def first_picture_ms(r):
+    """Process start to the first picture: ours at its first paint, mpv at playback-restart."""
+    t = r["marks"].get("first-frame")
+    return t * 1000 if t else None
+
+
+def end_check(who, r):
+    """Pictures painted against the clip's, and whether the clip's last picture was painted."""
+    res = r["result"]
+    if not who.startswith("ours") or int(res.get("frames", 0)) == 0:
+        return ""
+    last, want = int(res.get("last_painted_ms", -1)), int(res.get("last_picture_ms", -1))
+    return f"{res.get('painted')}/{res.get('frames')}, last {'yes' if last == want else 'no'}"
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}" if a is not None and b else ""
+
+
 def print_tables(rows, seeks):
     print("| file | speed | player | CPU s / media s | X server CPU s / media s | "
-          "ratio to mpv (same surface) | ratio to ffplay | dropped | peak RSS MB |")
-    print("|---|---|---|---|---|---|---|---|---|")
+          "CPU ratio to mpv (same surface) | CPU ratio to ffplay | dropped | painted | "
+          "peak RSS MB | RSS ratio to mpv | first picture ms | first picture ratio to mpv |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     index = {(h, s, w): r for h, s, w, r, _, _ in rows}
     for h, s, w, r, frames, media_s in rows:
         per = r["cpu"] / media_s
         peer = {"ours-raster": "mpv-x11", "ours-gl": "mpv-gpu"}.get(w)
-        ratio = ratio_ff = ""
+        cpu = cpu_ff = rss = first = ""
         if peer and (h, s, peer) in index:
-            ratio = f"{r['cpu'] / index[(h, s, peer)]['cpu']:.2f}"
+            p = index[(h, s, peer)]
+            cpu = ratio(r["cpu"], p["cpu"])
+            rss = ratio(r["rss_mb"], p["rss_mb"])
+            first = ratio(first_picture_ms(r), first_picture_ms(p))
         if peer and (h, s, "ffplay") in index:
-            ratio_ff = f"{r['cpu'] / index[(h, s, 'ffplay')]['cpu']:.2f}"
-        print(f"| {h} | {s}x | {w} | {per:.3f} | {r['xcpu'] / media_s:.3f} | {ratio} | "
-              f"{ratio_ff} | {dropped(w, r, frames, s)} | {r['rss_mb']:.0f} |")
+            cpu_ff = ratio(r["cpu"], index[(h, s, "ffplay")]["cpu"])
+        fp = first_picture_ms(r)
+        print(f"| {h} | {s}x | {w} | {per:.3f} | {r['xcpu'] / media_s:.3f} | {cpu} | "
+              f"{cpu_ff} | {dropped(w, r, frames, s)} | {end_check(w, r)} | "
+              f"{r['rss_mb']:.0f} | {rss} | {f'{fp:.0f}' if fp else ''} | {first} |")
     print()
     print("| file | player | start to first frame ms | process start to first frame ms | "
           "seek request to first frame ms |")

@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include "common/Dialogs.h"
 #include "common/TestSupport.h"
@@ -34,6 +35,7 @@
 #include "player/BButton.h"
 #include "playback/Decoder.h"
 #include "playback/MImage.h"
+#include "playback/MVideoG.h"
 #include "player/WMain.h"
 
 namespace {
@@ -275,6 +277,27 @@ private slots:
         QVERIFY(m_win->Main()->Surface());
         CONFS->vhwd = false;
         CONFS->vquality = 1;
+    }
+
+    // A window made without OpenGL, as at a start with the raster surface chosen, is made again
+    // with it when the OpenGL surface is first built: in the same place, still shown.
+    void openGlAfterRasterStart() {
+        m_win.reset();
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+        m_win = std::make_unique<TestWin>();
+        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        QCOMPARE(m_win->windowHandle()->surfaceType(), QSurface::RasterSurface);
+        QRect const place = m_win->geometry();
+        CONFS->vgpu = true;
+        Open();
+        CONFS->vgpu = false;
+        QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
+        QVERIFY(qobject_cast<MVideoG *>(m_win->Main()->SurfaceWidget()));
+        QVERIFY(m_win->isVisible());
+        QCOMPARE(m_win->geometry(), place);
+        QVERIFY(m_win->CoursePane()->isVisible());
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QCOMPARE(m_win->windowHandle()->surfaceType(), QSurface::RasterGLSurface);
     }
 
     // A text row shows in the text viewer; starting it again redoes nothing.

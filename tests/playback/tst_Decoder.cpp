@@ -415,6 +415,9 @@ private slots:
         QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
         m_decoder->Start(kMedia, Place("v40"), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
+        // The first picture is scaled as it is shown, which takes the scaler's set-up; it must
+        // be in before the count, or it would be taken for the picture of the seek.
+        QTRY_VERIFY(!m_paints->sizes.isEmpty());
         m_decoder->player()->SetPlaying(false);
         QTRY_VERIFY(m_decoder->player()->Queued() >= Player::kQueueFrames);
         const int paints = m_paints->sizes.size();
