@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "BuildSettings.h"
+#include "downloads/ServiceHosts.h"
 #include "player/BButton.h"
 
 namespace {
@@ -45,7 +45,7 @@ void SDownloads::BuildView() {
     connect(m_pause, &QPushButton::clicked, this, [this] { Pause(!m_paused, QByteArray()); });
     connect(m_help, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(QUrl(QStringLiteral("https://%1/player/help/downloads")
-                                           .arg(QLatin1String(BuildSettings::kServiceHost))));
+                                           .arg(ServiceHosts::Service())));
     });
 
     // Under the header, above the list.

@@ -17,7 +17,7 @@
 #include <QSpacerItem>
 #include <QUrl>
 
-#include "BuildSettings.h"
+#include "downloads/ServiceHosts.h"
 #include "app/Configs.h"
 #include "app/Startup.h"
 #include "app/WDialog.h"
@@ -45,7 +45,7 @@ SSettings::SSettings(SDownloads *downloads, QWidget *parent)
     TitleLayout()->addWidget(m_help);
     connect(m_help, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(QUrl(QStringLiteral("https://%1/player/help/setting")
-                                           .arg(QLatin1String(BuildSettings::kServiceHost))));
+                                           .arg(ServiceHosts::Service())));
     });
 
     auto *content = new QWidget;
