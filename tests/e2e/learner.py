@@ -2,6 +2,7 @@
 the real window with xdotool and then waits for its effect where it shows (the service's request
 log and uploads, the player's database, the course folder, screenshots)."""
 
+import filecmp
 import json
 import sqlite3
 import subprocess
@@ -9,20 +10,35 @@ import time
 from pathlib import Path
 
 import pixels
-from support import Failure, Player, settle, step, wait_for
+from support import SCREEN, Failure, Player, settle, step, wait_for
 
 LID = "6b6f7276616e6564656d6f01"
-COURSES = {"English": "01", "Farsi": "02"}
 VIEW_RECORD, EXAM_RECORD = 110, 111
+EXAM_CHECK = 0x32
 
-# Where things are in the 900 x 600 window, for the left-to-right layout (sidebar on the right);
-# the right-to-left layout mirrors every x. The sidebar's width and the row heights are fixed.
-CLOSE = (521, 30)
-COURSE_ROW = {"English": (700, 85), "Farsi": (700, 226)}
-ROW_Y = {"welcome": 198, "howto": 233, "tones": 330, "check": 365}  # the first segment open
-SEGMENT2_Y = 417
-ROW2_Y = {"lecture": 452, "sheet": 487, "quiz": 522}  # below the second segment's head
-PLAYER_AREA = (100, 120, 350, 300)  # x, y, w, h: the middle of the player area, no bars
+# Where things are in the window at the screen's size (1400 x 900), for the left-to-right layout
+# (sidebar on the right); the right-to-left layout mirrors every x. The sidebar is 350 px wide
+# and its rows keep their heights, so its places are measured from its own edge: `side` below
+# is the distance from the window's edge on the sidebar's side.
+WIDTH = SCREEN[0]
+SIDE_X = 200           # the rows' text
+CLOSE_X = 379          # the window bar's close button, from the sidebar's side
+BAR_Y = 30
+REST = (150, 860)      # in the sidebar's empty lower part: no hover, no bars
+COURSE_ROW_Y = {"English": 85, "Farsi": 226}
+SEGMENT1_Y = 86
+# The rows of the first segment once it is open, by which row of it is current (a current row
+# shows its description and pushes the rows under it down).
+ROWS = {
+    None: {"welcome": 198, "howto": 233, "tones": 268, "check": 303, "segment2": 355},
+    "welcome": {"howto": 315},
+    "howto": {"welcome": 198, "tones": 330, "check": 365, "segment2": 417},
+    "check": {"segment2": 437},
+}
+LECTURE_BELOW_SEGMENT2 = 68  # the second segment's head to its first row, once open
+PLAYER = (100, 150, 800, 500)  # x, y, w, h: the middle of the player area, clear of the bars
+TEXT_PAGE = (20, 90, 900, 100)  # the text viewer's heading and first paragraph
+EXAM_AREA = (0, 130, 1040, 720)  # the exam screen's questions and its button
 
 
 class LearnerPath:
@@ -40,51 +56,74 @@ class LearnerPath:
         self.shot_number = 0
         bundle = json.loads((run.media / "demo" / f"bundle-{self.lang}.json").read_text())
         self.cid = bundle["cid"]
-        self.folder = Path(bundle["path"].replace(str(Path.home()), str(self.home), 1))
+        self.folder = None  # the course folder, as the import stored it
         items = [i for i in bundle["data"] if i.get("_id")]
         by_type = {}
         for item in items:
             by_type.setdefault(item["type"], []).append(item)
         self.welcome, self.lecture = by_type["vid"][0], by_type["vid"][1]
         self.tones = by_type["aud"][0]
-        self.check_exam = by_type["exm"][0]
+        self.checkpoint = by_type["exm"][0]
         self.player = None
 
     # --- helpers ---------------------------------------------------------------------------
 
-    def x(self, x):
-        return 900 - x if self.rtl else x
+    def side(self, dx, y):
+        """A point of the sidebar, dx from the window's edge on the sidebar's side."""
+        return (dx if self.rtl else WIDTH - dx), y
+
+    def mirror(self, x):
+        return WIDTH - x if self.rtl else x
 
     def click(self, point, button=1):
-        self.player.click(self.x(point[0]), point[1], button)
+        self.player.click(point[0], point[1], button)
+
+    def row(self, current, name):
+        self.click(self.side(SIDE_X, ROWS[current][name]))
+
+    def rest(self):
+        self.player.move_away(*self.side(*REST))
 
     def shot(self, name):
+        """A screenshot of the whole display, named after the step, in the run's folder."""
+        self.rest()
+        time.sleep(0.5)  # the hover look fades
         self.shot_number += 1
         path = self.run.shots / f"{self.lang}-{self.shot_number:02d}-{name}.png"
         subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True)
         return path
 
-    def area(self, shot):
-        """The middle of the player area in a screenshot (window placed where it stands)."""
-        wx, wy, _, _ = self.player.geometry
-        x, y, w, h = PLAYER_AREA
-        left = self.x(x + w) if self.rtl else x
-        return pixels.crop(shot, wx + left, wy + y, w, h)
+    def probe(self):
+        path = self.run.tmp / "probe.png"
+        subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True)
+        return path
+
+    def region(self, shot, box):
+        x, y, w, h = box
+        left = WIDTH - x - w if self.rtl else x
+        return pixels.crop(shot, left, y, w, h)
+
+    def moving(self):
+        a = self.region(self.probe(), PLAYER)
+        time.sleep(1.2)  # the demo videos show two pictures a second
+        return pixels.differ(a, self.region(self.probe(), PLAYER))
+
+    def still(self):
+        a = self.region(self.probe(), PLAYER)
+        time.sleep(1.2)
+        return not pixels.differ(a, self.region(self.probe(), PLAYER))
 
     def db(self, sql, args=()):
         with sqlite3.connect(self.db_path) as db:
             return db.execute(sql, args).fetchall()
 
-    def served(self, item, low=False):
-        name = item["_id"] + ("L" if low else "") + ".lumo"
-        return self.run.media / "content" / LID / self.cid / name
-
-    def file_path(self, item):
-        return f"/{LID}/{self.cid}/{item['_id']}.lumo"
+    def served(self, item):
+        return self.run.media / "content" / LID / self.cid / (item["_id"] + ".lumo")
 
     def fetched(self, item):
+        path = f"/{LID}/{self.cid}/{item['_id']}.lumo"
         return [r for r in self.run.requests()
-                if r.get("method") == "GET" and r.get("path") == self.file_path(item)]
+                if r.get("method") == "GET" and r.get("path") == path]
 
     def resume_second(self, item):
         rows = self.db("SELECT num FROM metas WHERE id = ? AND key = 0",
@@ -92,26 +131,31 @@ class LearnerPath:
         return rows[0][0] if rows else None
 
     def uploaded(self, kind, item_id=None):
-        """Records of a kind the service stored, for an item when given (its first 12 bytes)."""
-        head = 2 + 12 + len(bytes.fromhex(self.cid))
+        """Records of a kind the service stored, for an item (its first 12 bytes) when given."""
+        head = 2 + len(bytes.fromhex(LID)) + len(bytes.fromhex(self.cid))
         out = []
-        for k, body in self.run.uploads():
-            if body[0] != kind:
+        for _, body in self.run.uploads():
+            if body[0] != kind or body[1] != 2:
                 continue
-            if item_id and body[head:head + 12] != bytes.fromhex(item_id):
+            if item_id and body[head:head + 12] != bytes.fromhex(item_id)[:12]:
                 continue
             out.append(body)
         return out
+
+    def exam_checks(self):
+        return [r for r in self.run.requests() if r.get("method") == "POST" and
+                r.get("body", "").startswith("%02x02" % EXAM_CHECK)]
+
+    def passed_exams(self):
+        rows = self.db("SELECT doc FROM learners WHERE lid = ?", (bytes.fromhex(LID),))
+        doc = json.loads(rows[0][0]) if rows and rows[0][0] else {}
+        return doc.get("exams", [])
 
     def start_player(self, name):
         self.player = Player(self.run, self.env, f"{self.language}-{name}")
         self.player.start()
         wait_for("the version check at the service", 30,
                  lambda: any(r.get("path") == "/player/" for r in self.run.requests()))
-
-    def close_player(self):
-        self.click(CLOSE)
-        self.player.wait_end()
 
     # --- the path ----------------------------------------------------------------------------
 
@@ -122,9 +166,11 @@ class LearnerPath:
         self.open_course()
         self.play_welcome()
         self.open_text()
-        self.exam_and_gate()
+        self.take_exam()
+        self.open_gated()
         self.add_download()
-        self.close_first()
+        self.stop_and_download()
+        self.close_while_playing()
         self.start_player("again")
         self.after_restart()
 
@@ -138,17 +184,23 @@ class LearnerPath:
         with sqlite3.connect(self.db_path) as db:
             db.execute("REPLACE INTO configs (key, val) VALUES ('dlfrom', '0')")
             db.execute("REPLACE INTO configs (key, val) VALUES ('dltill', '24')")
-        if self.served(self.welcome).exists() is False:
-            raise Failure(f"the demo's welcome video is not served: {self.served(self.welcome)}")
+        rows = self.db("SELECT path FROM courses WHERE lid = ? AND cid = ?",
+                       (bytes.fromhex(LID), bytes.fromhex(self.cid)))
+        if not rows:
+            raise Failure(f"the import left no {self.language} demo course in {self.db_path}")
+        self.folder = Path(rows[0][0])
+        for item in (self.welcome, self.lecture, self.tones):
+            if not self.served(item).exists():
+                raise Failure(f"the demo's file is not served: {self.served(item)}")
         step(f"{self.language}: library ready in {self.home}")
 
     def open_course(self):
         step(f"{self.language}: open the course")
-        self.click(COURSE_ROW[self.language])
-        wait_for("the course opened (its row's last-opened time stored)", 30, lambda: self.db(
+        self.click(self.side(SIDE_X, COURSE_ROW_Y[self.language]))
+        wait_for("the course opened (its last-opened time stored)", 30, lambda: self.db(
             "SELECT last FROM courses WHERE lid = ? AND cid = ? AND last > 0",
             (bytes.fromhex(LID), bytes.fromhex(self.cid))))
-        wait_for("the course picture fetched", 30, lambda: (self.folder / "data").is_dir())
+        self.click(self.side(SIDE_X, SEGMENT1_Y))
         self.shot("course")
 
     def play_welcome(self):
@@ -156,85 +208,215 @@ class LearnerPath:
         media = self.folder / (self.welcome["_id"] + ".lumo")
         if media.exists():
             raise Failure(f"the welcome video is on disk before it plays: {media}")
-        self.click((700, ROW_Y["welcome"]))
+        started = time.monotonic()
+        self.row(None, "welcome")
         wait_for("the welcome video requested from a download server", 30,
                  lambda: self.fetched(self.welcome))
-        first = wait_for("a moving picture in the player area", 30, lambda: self.moving())
+        wait_for("a moving picture in the player area", 30, self.moving)
         self.shot("playing")
-        settle(3)
 
         step(f"{self.language}: pause")
         self.player.key("space")
-        wait_for("a still picture after pausing", 20, lambda: self.still())
-        paused = self.shot("paused")
+        self.playing = time.monotonic() - started  # at most this much media time went by
+        wait_for("a still picture after pausing", 20, self.still)
+        paused = self.region(self.shot("paused"), PLAYER)
 
         step(f"{self.language}: seek forward three steps")
-        self.player.key("Right", "Right", "Right")
-        wait_for("a different picture after seeking while paused", 20,
-                 lambda: pixels.differ(self.area(paused), self.area(self.shot_tmp())))
+        for n in range(3):
+            before = self.region(self.probe(), PLAYER)
+            self.player.key("Right")
+            # One step at a time: a step taken while the last one is being shown may merge.
+            wait_for(f"another picture after seek step {n + 1} while paused", 20,
+                     lambda: pixels.differ(before, self.region(self.probe(), PLAYER)))
         self.shot("seeked")
 
         step(f"{self.language}: faster")
-        self.player.key("bracketright", "bracketright")
+        self.player.key("bracketright")
+        # The first change of speed warns about the load once; the learner acknowledges it.
+        self.shot("speed-notice")
+        self.player.key("Return")
+        self.player.key("bracketright")
         self.shot("faster")
+        self.resumed = time.monotonic()
         self.player.key("space")
-        wait_for("a moving picture after resuming", 20, lambda: self.moving())
-        settle(2)
-        del first
-
-    def shot_tmp(self):
-        path = self.run.tmp / "probe.png"
-        subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True)
-        return path
-
-    def moving(self):
-        a = self.area(self.shot_tmp())
-        time.sleep(1.2)  # the demo video shows two pictures a second
-        return pixels.differ(a, self.area(self.shot_tmp()))
-
-    def still(self):
-        a = self.area(self.shot_tmp())
-        time.sleep(1.2)
-        return not pixels.differ(a, self.area(self.shot_tmp()))
+        wait_for("a moving picture after resuming", 20, self.moving)
+        settle(8)  # only a stretch of more than five seconds makes a view record
 
     def open_text(self):
         step(f"{self.language}: open the text")
-        self.click((700, ROW_Y["howto"]))
-        # Leaving the video stores where it stood; the seek put it past the time played.
+        self.row("welcome", "howto")
+        played = self.playing + time.monotonic() - self.resumed
+        # Leaving the video stores where it stood; the seek put it past the time it played.
         second = wait_for("the welcome video's resume position stored", 20,
                           lambda: self.resume_second(self.welcome))
-        if second < 30:
-            raise Failure(f"the resume position is {second} s; the seek of 30 s did not count")
-        self.welcome_second = second
+        if second < played + 20:
+            raise Failure(f"the resume position is {second} s after {played:.0f} s of "
+                          "playing: the seek of 30 s did not count")
         wait_for("the view record of the welcome video at the service", 30,
                  lambda: self.uploaded(VIEW_RECORD, self.welcome["_id"]))
         shot = self.shot("text")
-        if pixels.mean(self.area(shot)) < 0.5:
-            raise Failure("the text viewer does not cover the player area (dark)")
+        if pixels.mean(self.region(shot, TEXT_PAGE)) < 0.8:
+            raise Failure("the text page does not show in the player area")
 
-    def exam_and_gate(self):
-        pass
+    def exam_button(self):
+        """The exam screen's one button (start or end), found by its colour."""
+        shot = self.probe()
+        area = self.region(shot, EXAM_AREA)
+        found = pixels.blobs(area, lambda r, g, b: abs(r - 0x44) < 12 and g < 12 and
+                             abs(b - 0x99) < 12, least=2000)
+        if not found:
+            return None
+        x, y, w, h = found[0]
+        left = WIDTH - EXAM_AREA[0] - EXAM_AREA[2] if self.rtl else EXAM_AREA[0]
+        return left + x + w // 2, EXAM_AREA[1] + y + h // 2
+
+    def take_exam(self):
+        step(f"{self.language}: fail the checkpoint")
+        self.row("howto", "check")
+        self.shot("exam")
+        for attempt, answer in (("fail", False), ("pass", True)):
+            checks = len(self.exam_checks())
+            records = len(self.uploaded(EXAM_RECORD, self.checkpoint["_id"]))
+            self.click(wait_for("the exam's start button", 20, self.exam_button))
+            wait_for("the exam check at the service", 30,
+                     lambda: len(self.exam_checks()) > checks)
+            wait_for("the questions", 20, lambda: len(self.answer_places()) >= 3)
+            if answer:
+                self.answer()
+            self.shot(f"exam-{attempt}-answers")
+            self.click(wait_for("the exam's end button", 20, self.exam_button))
+            wait_for(f"the answers of the attempt to {attempt} at the service", 30,
+                     lambda: len(self.uploaded(EXAM_RECORD, self.checkpoint["_id"])) > records)
+            self.shot(f"exam-{attempt}")
+            passed = self.checkpoint["_id"] in self.passed_exams()
+            if passed != answer:
+                raise Failure(f"the attempt to {attempt}: the learner document says "
+                              f"{'passed' if passed else 'not passed'}")
+            step(f"{self.language}: {'passed' if passed else 'failed'} the checkpoint")
+
+    def answer_places(self):
+        """The questions on the exam screen, each a list of (x, y, ink) of its answers' radio
+        buttons: ink measures the answer's text beside it."""
+        shot = self.probe()
+        area = self.region(shot, EXAM_AREA)
+        rings = [b for b in pixels.blobs(area, lambda r, g, b: 160 <= r <= 180 and
+                                         abs(r - g) < 4 and abs(r - b) < 4, least=20)
+                 if 10 <= b[2] <= 22 and 10 <= b[3] <= 22]
+        if len(rings) < 4:
+            return []
+        xs = sorted({b[0] for b in rings})
+        cell = max(xs) - min(xs) if len(xs) > 1 else 0
+        if cell < 100:
+            return []
+        rows = []
+        for b in sorted(rings, key=lambda b: b[1]):
+            if rows and abs(rows[-1][0][1] - b[1]) < 6:
+                rows[-1].append(b)
+            else:
+                rows.append([b])
+        questions = [rows[i] + rows[i + 1] for i in range(0, len(rows) - 1, 2)]
+        left = WIDTH - EXAM_AREA[0] - EXAM_AREA[2] if self.rtl else EXAM_AREA[0]
+        out = []
+        for q in questions:
+            places = []
+            for x, y, w, h in q:
+                # The screen is laid out right to left in every language: the text lies left
+                # of its button.
+                ink = pixels.ink(area, x - cell + 30, y - 4, cell - 34, h + 8)
+                places.append((left + x + w // 2, EXAM_AREA[1] + y + h // 2, ink))
+            out.append(places)
+        return out
+
+    def answer(self):
+        # The demo's right answers are the first of each question in the course document; the
+        # screen shuffles them. In enough questions to pass, the right answer is by far the
+        # longest, so the learner picks the answer with the most text.
+        questions = self.answer_places()
+        for places in questions:
+            x, y, _ = max(places, key=lambda p: p[2])
+            self.click((x, y))
+
+    def open_gated(self):
+        step(f"{self.language}: the lecture opens after the checkpoint")
+        self.click(self.side(SIDE_X, ROWS["check"]["segment2"]))
+        self.shot("second-segment")
+        self.click(self.side(SIDE_X, ROWS["check"]["segment2"] + LECTURE_BELOW_SEGMENT2))
+        wait_for("the lecture requested from a download server", 30,
+                 lambda: self.fetched(self.lecture))
+        wait_for("the lecture playing", 30, self.moving)
+        self.shot("lecture")
 
     def add_download(self):
-        pass
+        step(f"{self.language}: add the listening item to the download list")
+        x, y = self.side(SIDE_X, ROWS[None]["tones"])
+        windows = set(self.player.xdotool("search", "--onlyvisible", "--pid",
+                                          str(self.player.proc.pid), check=False).split())
+        self.click((x, y), button=3)
+        wait_for("the row's menu", 10, lambda: set(self.player.xdotool(
+            "search", "--onlyvisible", "--pid", str(self.player.proc.pid),
+            check=False).split()) - windows)
+        self.shot("menu")
+        self.player.xdotool("key", "Down", "Return")
+        wait_for("the listening item in the download list", 20, lambda: self.db(
+            "SELECT id FROM downloads WHERE mid = ?", (bytes.fromhex(self.tones["_id"]),)))
 
-    def close_first(self):
-        step(f"{self.language}: close")
-        self.close_player()
+    def stop_and_download(self):
+        step(f"{self.language}: stop the lecture; the download list runs")
+        self.row(None, "howto")
+        wait_for("the view record of the lecture at the service", 30,
+                 lambda: self.uploaded(VIEW_RECORD, self.lecture["_id"]))
+        wait_for("the listening item downloaded (its row leaves the list)", 60, lambda: not self.db(
+            "SELECT id FROM downloads WHERE mid = ?", (bytes.fromhex(self.tones["_id"]),)))
+        local = self.folder / (self.tones["_id"] + ".lumo")
+        if not local.exists() or not filecmp.cmp(local, self.served(self.tones), shallow=False):
+            raise Failure(f"the downloaded file {local} differs from the served one")
+        self.shot("downloaded")
+
+    def close_while_playing(self):
+        step(f"{self.language}: play the welcome video again and close while it plays")
+        self.row("howto", "welcome")
+        wait_for("the welcome video playing", 30, self.moving)
+        settle(7)  # a stretch of more than five seconds makes a view record
+        self.shot("before-close")
+        pending = len(self.uploaded(VIEW_RECORD, self.welcome["_id"]))
+        self.click(self.side(CLOSE_X, BAR_Y))
+        self.player.wait_end()
+        queued = self.db("SELECT count(*) FROM uploads")[0][0]
+        if queued < 1:
+            raise Failure("closing while playing queued no view record")
+        if len(self.uploaded(VIEW_RECORD, self.welcome["_id"])) != pending:
+            raise Failure("the view record made while closing was sent, not only queued")
+        self.welcome_second = self.resume_second(self.welcome)
         rate = self.db("SELECT val FROM configs WHERE key = 'prate'")
-        step(f"{self.language}: stored speed {rate}")
+        if not rate or float(bytes(rate[0][0]) if isinstance(rate[0][0], bytes)
+                             else rate[0][0]) <= 1.0:
+            raise Failure(f"the faster speed was not kept: prate {rate}")
+        self.pending = pending
+        step(f"{self.language}: closed at {self.welcome_second} s, {queued} record(s) queued")
 
     def after_restart(self):
         step(f"{self.language}: start again")
+        wait_for("the queued view record delivered", 30,
+                 lambda: len(self.uploaded(VIEW_RECORD, self.welcome["_id"])) > self.pending)
+        wait_for("the upload queue empty", 30,
+                 lambda: self.db("SELECT count(*) FROM uploads")[0][0] == 0)
         self.shot("course-list-again")
         self.open_course()
-        self.click((700, ROW_Y["welcome"]))
-        wait_for("a moving picture after resuming the welcome video", 30, lambda: self.moving())
+        local = self.folder / (self.tones["_id"] + ".lumo")
+        if not filecmp.cmp(local, self.served(self.tones), shallow=False):
+            raise Failure(f"the downloaded file {local} changed since the first run")
+        self.row(None, "welcome")
+        wait_for("the welcome video playing", 30, self.moving)
+        resumed = time.monotonic()
         self.shot("resumed")
-        self.click((700, ROW_Y["howto"]))
-        wait_for("a new resume position", 20,
-                 lambda: (self.resume_second(self.welcome) or 0) > self.welcome_second)
-        second = self.resume_second(self.welcome)
-        if second > self.welcome_second + 30:
-            raise Failure(f"the video resumed past its position: {self.welcome_second} -> {second}")
-        self.close_player()
+        self.row("welcome", "howto")
+        second = wait_for("the welcome video's new resume position", 20,
+                          lambda: self.resume_second(self.welcome) != self.welcome_second and
+                          self.resume_second(self.welcome))
+        played = time.monotonic() - resumed
+        if not self.welcome_second <= second <= self.welcome_second + played + 10:
+            raise Failure(f"the video did not go on from {self.welcome_second} s: it stopped at "
+                          f"{second} s after {played:.0f} s")
+        self.click(self.side(CLOSE_X, BAR_Y))
+        self.player.wait_end()
+        step(f"{self.language}: resumed at {self.welcome_second} s")

@@ -40,3 +40,39 @@ def differ(a, b):
 def mean(image):
     """Mean brightness from 0 to 1."""
     return sum(image.rgb) / (255.0 * len(image.rgb))
+
+
+def blobs(image, match, least=20):
+    """Connected regions of pixels for which match(r, g, b) holds, as bounding boxes
+    (x, y, w, h) with their pixel count at least `least`, top to bottom."""
+    w, h = image.width, image.height
+    seen = bytearray(w * h)
+    found = []
+    for start in range(w * h):
+        if seen[start] or not match(*image.pixel(start % w, start // w)):
+            continue
+        seen[start] = 1
+        stack, count = [start], 0
+        x0, y0, x1, y1 = w, h, 0, 0
+        while stack:
+            i = stack.pop()
+            x, y = i % w, i // w
+            count += 1
+            x0, y0, x1, y1 = min(x0, x), min(y0, y), max(x1, x), max(y1, y)
+            for n in (i - 1 if x > 0 else -1, i + 1 if x < w - 1 else -1, i - w, i + w):
+                if 0 <= n < w * h and not seen[n] and match(*image.pixel(n % w, n // w)):
+                    seen[n] = 1
+                    stack.append(n)
+        if count >= least:
+            found.append((x0, y0, x1 - x0 + 1, y1 - y0 + 1))
+    return sorted(found, key=lambda b: (b[1], b[0]))
+
+
+def ink(image, x, y, w, h):
+    """How many dark pixels (text on a light ground) a region of the image holds."""
+    count = 0
+    for yy in range(max(0, y), min(image.height, y + h)):
+        for xx in range(max(0, x), min(image.width, x + w)):
+            r, g, b = image.pixel(xx, yy)
+            count += r + g + b < 3 * 140
+    return count

@@ -63,7 +63,7 @@ class Run:
         if self.shots.exists():
             shutil.rmtree(self.shots)
         self.shots.mkdir(parents=True)
-        self.pin_sound()
+        self.start_sound()
         self.start_display()
         self.make_demo()
         self.start_service()
@@ -80,20 +80,30 @@ class Run:
         if not self.keep:
             shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def pin_sound(self):
-        # The sound server is found through the home folder, which each language replaces.
-        if self.env.get("PULSE_SERVER"):
-            return
-        runtime = os.environ.get("XDG_RUNTIME_DIR", "/nonexistent")
-        candidates = [Path(runtime) / "pulse/native"]
-        candidates += sorted(Path.home().glob(".config/pulse/*-runtime/native"))
-        for socket in candidates:
-            if socket.is_socket():
-                self.env["PULSE_SERVER"] = "unix:" + str(socket.resolve())
-                break
-        cookie = Path.home() / ".config/pulse/cookie"
-        if cookie.exists():
-            self.env["PULSE_COOKIE"] = str(cookie)
+    def start_sound(self):
+        # A sound server of the run's own with one null sink: the player needs an audio device,
+        # and the run must neither depend on nor disturb one that others share.
+        folder = self.tmp / "pulse"
+        (folder / "home").mkdir(parents=True)
+        socket = folder / "native"
+        env = dict(os.environ, HOME=str(folder / "home"), XDG_CONFIG_HOME=str(folder / "home"),
+                   PULSE_RUNTIME_PATH=str(folder), XDG_RUNTIME_DIR=str(folder))
+        env.pop("DISPLAY", None)
+        out = open(folder / "out", "w")
+        proc = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--load=module-null-sink sink_name=null",
+             f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}"],
+            env=env, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.procs.append(proc)
+        self.env["PULSE_SERVER"] = f"unix:{socket}"
+        self.env.pop("PULSE_COOKIE", None)
+
+        def up():
+            if proc.poll() is not None:
+                raise Failure("the run's sound server ended: " + (folder / "out").read_text())
+            return subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0
+        wait_for("the run's sound server", 20, up)
 
     def start_display(self):
         # -displayfd lets the server pick a free display number itself: no race with others.
@@ -111,6 +121,13 @@ class Run:
             raise Failure("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number.decode()
         self.env.pop("WAYLAND_DISPLAY", None)
+
+        def answers():
+            if proc.poll() is not None:
+                raise Failure(f"Xvfb on {self.env['DISPLAY']} ended")
+            return subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
+                                  capture_output=True).returncode == 0
+        wait_for(f"the display {self.env['DISPLAY']} to answer", 20, answers)
         step(f"display {self.env['DISPLAY']}")
 
     def make_demo(self):
@@ -211,6 +228,12 @@ class Player:
                                  check=False).split()
             return found[0] if found else None
         self.window = wait_for("the player's window", 30, window)
+        # The learner gives the window the whole screen, so the exam fits without scrolling.
+        # There is no window manager to maximise it: the window is sized directly.
+        self.xdotool("windowmove", self.window, "0", "0")
+        self.xdotool("windowsize", self.window, str(SCREEN[0]), str(SCREEN[1]))
+        wait_for("the player's window at the screen's size", 10,
+                 lambda: self.window_geometry()[2:] == SCREEN)
         self.geometry = self.window_geometry()
 
     def window_geometry(self):
@@ -234,6 +257,11 @@ class Player:
         wx, wy, _, _ = self.geometry
         self.xdotool("mousemove", "--sync", str(wx + x), str(wy + y))
         self.xdotool("click", str(button))
+
+    def move_away(self, x, y):
+        """Moves the pointer where it starts no hover effect (before a screenshot)."""
+        wx, wy, _, _ = self.geometry
+        self.xdotool("mousemove", "--sync", str(wx + x), str(wy + y))
 
     def key(self, *keys):
         self.xdotool("key", "--window", self.window, *keys)
