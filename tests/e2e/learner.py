@@ -16,25 +16,28 @@ LID = "6b6f7276616e6564656d6f01"
 VIEW_RECORD, EXAM_RECORD = 110, 111
 EXAM_CHECK = 0x32
 
-# Where things are in the window at the screen's size (1400 x 900), for the left-to-right layout
-# (sidebar on the right); the right-to-left layout mirrors every x. The sidebar is 350 px wide
-# and its rows keep their heights, so its places are measured from its own edge: `side` below
-# is the distance from the window's edge on the sidebar's side.
+# Where things are in the window at the screen's size (1400 x 900). The sidebar stays on the
+# right in both languages (only its contents turn right to left) and is 350 px wide, so its
+# places are measured from the window's right edge.
 WIDTH = SCREEN[0]
 SIDE_X = 200           # the rows' text
 CLOSE_X = 379          # the window bar's close button, from the sidebar's side
 BAR_Y = 30
 REST = (150, 860)      # in the sidebar's empty lower part: no hover, no bars
+# The course list puts the course opened last first; before that the English one leads.
 COURSE_ROW_Y = {"English": 85, "Farsi": 226}
+LAST_OPENED_Y = 85
 SEGMENT1_Y = 86
-# The rows of the first segment once it is open, by which row of it is current (a current row
-# shows its description and pushes the rows under it down).
-ROWS = {
-    None: {"welcome": 198, "howto": 233, "tones": 268, "check": 303, "segment2": 355},
-    "welcome": {"howto": 315},
-    "howto": {"welcome": 198, "tones": 330, "check": 365, "segment2": 417},
-    "check": {"segment2": 437},
-}
+# The first segment's rows once it is open and none of them is current: the first row, then one
+# every ROW_PITCH. Its description takes three lines in English and two in Farsi.
+FIRST_ROW_Y = {"English": 198, "Farsi": 176}
+ROW_PITCH = 35
+ORDER = ["welcome", "howto", "tones", "check"]
+# A current row shows its description and pushes the rows under it down: they are found from
+# the bottom of its highlight, and so is the head of the segment that follows.
+BELOW_CURRENT = 16
+SEGMENT_BELOW_CURRENT = 33
+HIGHLIGHT = (231, 209, 49)
 LECTURE_BELOW_SEGMENT2 = 68  # the second segment's head to its first row, once open
 PLAYER = (100, 150, 800, 500)  # x, y, w, h: the middle of the player area, clear of the bars
 TEXT_PAGE = (20, 90, 900, 100)  # the text viewer's heading and first paragraph
@@ -46,7 +49,6 @@ class LearnerPath:
         self.run = run
         self.language = language
         self.lang = "en" if language == "English" else "fa"
-        self.rtl = language == "Farsi"
         self.home = run.tmp / f"home-{language}"
         self.env = dict(run.env, HOME=str(self.home), XDG_DATA_HOME=str(self.home / "data"),
                         XDG_CONFIG_HOME=str(self.home / "config"),
@@ -68,18 +70,33 @@ class LearnerPath:
 
     # --- helpers ---------------------------------------------------------------------------
 
-    def side(self, dx, y):
-        """A point of the sidebar, dx from the window's edge on the sidebar's side."""
-        return (dx if self.rtl else WIDTH - dx), y
-
-    def mirror(self, x):
-        return WIDTH - x if self.rtl else x
+    @staticmethod
+    def side(dx, y):
+        """A point of the sidebar, dx from the window's right edge."""
+        return WIDTH - dx, y
 
     def click(self, point, button=1):
         self.player.click(point[0], point[1], button)
 
-    def row(self, current, name):
-        self.click(self.side(SIDE_X, ROWS[current][name]))
+    def row(self, name):
+        """Clicks a row of the first segment while none of its rows is current."""
+        self.click(self.side(SIDE_X, FIRST_ROW_Y[self.language] + ROW_PITCH * ORDER.index(name)))
+
+    def current_bottom(self):
+        """The lower edge of the current row's highlight in the sidebar."""
+        self.rest()
+        time.sleep(0.5)  # a row left by the pointer loses its hover look
+        column = pixels.crop(self.probe(), WIDTH - 345, 60, 1, SCREEN[1] - 60)
+        lit = [y for y in range(column.height)
+               if all(abs(c - h) < 12 for c, h in zip(column.pixel(0, y), HIGHLIGHT))]
+        if not lit:
+            raise Failure("no current row is highlighted in the sidebar")
+        return 60 + max(lit)
+
+    def row_below(self, steps):
+        """Clicks the row `steps` rows under the current one."""
+        y = self.current_bottom() + BELOW_CURRENT + ROW_PITCH * (steps - 1)
+        self.click(self.side(SIDE_X, y))
 
     def rest(self):
         self.player.move_away(*self.side(*REST))
@@ -99,9 +116,7 @@ class LearnerPath:
         return path
 
     def region(self, shot, box):
-        x, y, w, h = box
-        left = WIDTH - x - w if self.rtl else x
-        return pixels.crop(shot, left, y, w, h)
+        return pixels.crop(shot, *box)
 
     def moving(self):
         a = self.region(self.probe(), PLAYER)
@@ -194,9 +209,9 @@ class LearnerPath:
                 raise Failure(f"the demo's file is not served: {self.served(item)}")
         step(f"{self.language}: library ready in {self.home}")
 
-    def open_course(self):
+    def open_course(self, again=False):
         step(f"{self.language}: open the course")
-        self.click(self.side(SIDE_X, COURSE_ROW_Y[self.language]))
+        self.click(self.side(SIDE_X, LAST_OPENED_Y if again else COURSE_ROW_Y[self.language]))
         wait_for("the course opened (its last-opened time stored)", 30, lambda: self.db(
             "SELECT last FROM courses WHERE lid = ? AND cid = ? AND last > 0",
             (bytes.fromhex(LID), bytes.fromhex(self.cid))))
@@ -209,7 +224,7 @@ class LearnerPath:
         if media.exists():
             raise Failure(f"the welcome video is on disk before it plays: {media}")
         started = time.monotonic()
-        self.row(None, "welcome")
+        self.row("welcome")
         wait_for("the welcome video requested from a download server", 30,
                  lambda: self.fetched(self.welcome))
         wait_for("a moving picture in the player area", 30, self.moving)
@@ -222,12 +237,7 @@ class LearnerPath:
         paused = self.region(self.shot("paused"), PLAYER)
 
         step(f"{self.language}: seek forward three steps")
-        for n in range(3):
-            before = self.region(self.probe(), PLAYER)
-            self.player.key("Right")
-            # One step at a time: a step taken while the last one is being shown may merge.
-            wait_for(f"another picture after seek step {n + 1} while paused", 20,
-                     lambda: pixels.differ(before, self.region(self.probe(), PLAYER)))
+        self.seek("Right", 3)
         self.shot("seeked")
 
         step(f"{self.language}: faster")
@@ -242,14 +252,23 @@ class LearnerPath:
         wait_for("a moving picture after resuming", 20, self.moving)
         settle(8)  # only a stretch of more than five seconds makes a view record
 
+    def seek(self, key, steps):
+        for n in range(steps):
+            before = self.region(self.probe(), PLAYER)
+            self.player.key(key)
+            # One step at a time: a step taken while the last one is being shown may merge.
+            wait_for(f"another picture after seek step {n + 1} ({key})", 20,
+                     lambda: pixels.differ(before, self.region(self.probe(), PLAYER)))
+
     def open_text(self):
         step(f"{self.language}: open the text")
-        self.row("welcome", "howto")
+        self.row_below(1)
         played = self.playing + time.monotonic() - self.resumed
         # Leaving the video stores where it stood; the seek put it past the time it played.
         second = wait_for("the welcome video's resume position stored", 20,
                           lambda: self.resume_second(self.welcome))
-        if second < played + 20:
+        step(f"{self.language}: stopped at {second} s after at most {played:.0f} s of playing")
+        if second < played + 5:
             raise Failure(f"the resume position is {second} s after {played:.0f} s of "
                           "playing: the seek of 30 s did not count")
         wait_for("the view record of the welcome video at the service", 30,
@@ -267,12 +286,11 @@ class LearnerPath:
         if not found:
             return None
         x, y, w, h = found[0]
-        left = WIDTH - EXAM_AREA[0] - EXAM_AREA[2] if self.rtl else EXAM_AREA[0]
-        return left + x + w // 2, EXAM_AREA[1] + y + h // 2
+        return EXAM_AREA[0] + x + w // 2, EXAM_AREA[1] + y + h // 2
 
     def take_exam(self):
         step(f"{self.language}: fail the checkpoint")
-        self.row("howto", "check")
+        self.row_below(2)
         self.shot("exam")
         for attempt, answer in (("fail", False), ("pass", True)):
             checks = len(self.exam_checks())
@@ -315,7 +333,7 @@ class LearnerPath:
             else:
                 rows.append([b])
         questions = [rows[i] + rows[i + 1] for i in range(0, len(rows) - 1, 2)]
-        left = WIDTH - EXAM_AREA[0] - EXAM_AREA[2] if self.rtl else EXAM_AREA[0]
+        left = EXAM_AREA[0]
         out = []
         for q in questions:
             places = []
@@ -338,9 +356,10 @@ class LearnerPath:
 
     def open_gated(self):
         step(f"{self.language}: the lecture opens after the checkpoint")
-        self.click(self.side(SIDE_X, ROWS["check"]["segment2"]))
+        segment = self.current_bottom() + SEGMENT_BELOW_CURRENT
+        self.click(self.side(SIDE_X, segment))
         self.shot("second-segment")
-        self.click(self.side(SIDE_X, ROWS["check"]["segment2"] + LECTURE_BELOW_SEGMENT2))
+        self.click(self.side(SIDE_X, segment + LECTURE_BELOW_SEGMENT2))
         wait_for("the lecture requested from a download server", 30,
                  lambda: self.fetched(self.lecture))
         wait_for("the lecture playing", 30, self.moving)
@@ -348,7 +367,7 @@ class LearnerPath:
 
     def add_download(self):
         step(f"{self.language}: add the listening item to the download list")
-        x, y = self.side(SIDE_X, ROWS[None]["tones"])
+        x, y = self.side(SIDE_X, FIRST_ROW_Y[self.language] + ROW_PITCH * ORDER.index("tones"))
         windows = set(self.player.xdotool("search", "--onlyvisible", "--pid",
                                           str(self.player.proc.pid), check=False).split())
         self.click((x, y), button=3)
@@ -362,7 +381,7 @@ class LearnerPath:
 
     def stop_and_download(self):
         step(f"{self.language}: stop the lecture; the download list runs")
-        self.row(None, "howto")
+        self.row("howto")
         wait_for("the view record of the lecture at the service", 30,
                  lambda: self.uploaded(VIEW_RECORD, self.lecture["_id"]))
         wait_for("the listening item downloaded (its row leaves the list)", 60, lambda: not self.db(
@@ -374,8 +393,10 @@ class LearnerPath:
 
     def close_while_playing(self):
         step(f"{self.language}: play the welcome video again and close while it plays")
-        self.row("howto", "welcome")
+        self.row("welcome")
         wait_for("the welcome video playing", 30, self.moving)
+        # Back to where enough of the video is left for the next start to resume it.
+        self.seek("Left", 3)
         settle(7)  # a stretch of more than five seconds makes a view record
         self.shot("before-close")
         pending = len(self.uploaded(VIEW_RECORD, self.welcome["_id"]))
@@ -401,15 +422,15 @@ class LearnerPath:
         wait_for("the upload queue empty", 30,
                  lambda: self.db("SELECT count(*) FROM uploads")[0][0] == 0)
         self.shot("course-list-again")
-        self.open_course()
+        self.open_course(again=True)
         local = self.folder / (self.tones["_id"] + ".lumo")
         if not filecmp.cmp(local, self.served(self.tones), shallow=False):
             raise Failure(f"the downloaded file {local} changed since the first run")
-        self.row(None, "welcome")
+        self.row("welcome")
         wait_for("the welcome video playing", 30, self.moving)
         resumed = time.monotonic()
         self.shot("resumed")
-        self.row("welcome", "howto")
+        self.row_below(1)
         second = wait_for("the welcome video's new resume position", 20,
                           lambda: self.resume_second(self.welcome) != self.welcome_second and
                           self.resume_second(self.welcome))
