@@ -38,6 +38,9 @@ ORDER = ["welcome", "howto", "tones", "check"]
 BELOW_CURRENT = 16
 SEGMENT_BELOW_CURRENT = 33
 HIGHLIGHT = (231, 209, 49)
+# The welcome video (90 s) resumes only where more than 30 s of it are left.
+RESUME_BEFORE_S = 60
+FASTER = 1.25  # the speed after two steps up is 1.2, and this bounds it
 LECTURE_BELOW_SEGMENT2 = 68  # the second segment's head to its first row, once open
 PLAYER = (100, 150, 800, 500)  # x, y, w, h: the middle of the player area, clear of the bars
 TEXT_PAGE = (20, 90, 900, 100)  # the text viewer's heading and first paragraph
@@ -157,6 +160,13 @@ class LearnerPath:
             out.append(body)
         return out
 
+    def spans(self, record):
+        """The viewed spans of a view record: (start, end) pairs in five-second units."""
+        payload = record[2 + len(bytes.fromhex(LID)) + len(bytes.fromhex(self.cid)) + 12:]
+        numbers = [int.from_bytes(payload[i:i + 2], "big", signed=True)
+                   for i in range(0, len(payload) - 1, 2)]
+        return list(zip(numbers[0::2], numbers[1::2]))
+
     def exam_checks(self):
         return [r for r in self.run.requests() if r.get("method") == "POST" and
                 r.get("body", "").startswith("%02x02" % EXAM_CHECK)]
@@ -215,8 +225,19 @@ class LearnerPath:
         wait_for("the course opened (its last-opened time stored)", 30, lambda: self.db(
             "SELECT last FROM courses WHERE lid = ? AND cid = ? AND last > 0",
             (bytes.fromhex(LID), bytes.fromhex(self.cid))))
-        self.click(self.side(SIDE_X, SEGMENT1_Y))
+        # The first segment opens with a click on its head unless it is open already.
+        settle(1)
+        if not self.first_rows_shown():
+            self.click(self.side(SIDE_X, SEGMENT1_Y))
+            wait_for("the first segment's rows", 10, self.first_rows_shown)
         self.shot("course")
+
+    def first_rows_shown(self):
+        self.rest()
+        # The second row's place: below the heads of all three segments when they are closed.
+        y = FIRST_ROW_Y[self.language] + ROW_PITCH
+        row = pixels.crop(self.probe(), WIDTH - 340, y - 8, 320, 16)
+        return pixels.ink(row, 0, 0, row.width, row.height) > 30
 
     def play_welcome(self):
         step(f"{self.language}: play the welcome video from an empty disk")
@@ -236,8 +257,8 @@ class LearnerPath:
         wait_for("a still picture after pausing", 20, self.still)
         paused = self.region(self.shot("paused"), PLAYER)
 
-        step(f"{self.language}: seek forward three steps")
-        self.seek("Right", 3)
+        step(f"{self.language}: seek forward two steps")
+        self.seek("Right", 2)
         self.shot("seeked")
 
         step(f"{self.language}: faster")
@@ -263,14 +284,15 @@ class LearnerPath:
     def open_text(self):
         step(f"{self.language}: open the text")
         self.row_below(1)
-        played = self.playing + time.monotonic() - self.resumed
+        # Media time runs faster than the clock after the speed went up.
+        played = self.playing + FASTER * (time.monotonic() - self.resumed)
         # Leaving the video stores where it stood; the seek put it past the time it played.
         second = wait_for("the welcome video's resume position stored", 20,
                           lambda: self.resume_second(self.welcome))
         step(f"{self.language}: stopped at {second} s after at most {played:.0f} s of playing")
         if second < played + 5:
             raise Failure(f"the resume position is {second} s after {played:.0f} s of "
-                          "playing: the seek of 30 s did not count")
+                          "playing: the seek of 20 s did not count")
         wait_for("the view record of the welcome video at the service", 30,
                  lambda: self.uploaded(VIEW_RECORD, self.welcome["_id"]))
         shot = self.shot("text")
@@ -364,6 +386,7 @@ class LearnerPath:
                  lambda: self.fetched(self.lecture))
         wait_for("the lecture playing", 30, self.moving)
         self.shot("lecture")
+        settle(6)  # a stretch long enough for a view record
 
     def add_download(self):
         step(f"{self.language}: add the listening item to the download list")
@@ -393,10 +416,17 @@ class LearnerPath:
 
     def close_while_playing(self):
         step(f"{self.language}: play the welcome video again and close while it plays")
+        stored = self.resume_second(self.welcome)
         self.row("welcome")
         wait_for("the welcome video playing", 30, self.moving)
-        # Back to where enough of the video is left for the next start to resume it.
-        self.seek("Left", 3)
+        if stored < RESUME_BEFORE_S:
+            # It went on from where it stopped; back to where enough of it is left for the
+            # next start to resume it again. Paused, so that each step shows a new picture.
+            self.player.key("space")
+            wait_for("a still picture after pausing", 20, self.still)
+            self.seek("Left", 2)
+            self.player.key("space")
+            wait_for("a moving picture after resuming", 20, self.moving)
         settle(7)  # a stretch of more than five seconds makes a view record
         self.shot("before-close")
         pending = len(self.uploaded(VIEW_RECORD, self.welcome["_id"]))
@@ -408,6 +438,8 @@ class LearnerPath:
         if len(self.uploaded(VIEW_RECORD, self.welcome["_id"])) != pending:
             raise Failure("the view record made while closing was sent, not only queued")
         self.welcome_second = self.resume_second(self.welcome)
+        if self.welcome_second >= RESUME_BEFORE_S:
+            raise Failure(f"closed at {self.welcome_second} s, too late for a resume to show")
         rate = self.db("SELECT val FROM configs WHERE key = 'prate'")
         if not rate or float(bytes(rate[0][0]) if isinstance(rate[0][0], bytes)
                              else rate[0][0]) <= 1.0:
@@ -426,18 +458,20 @@ class LearnerPath:
         local = self.folder / (self.tones["_id"] + ".lumo")
         if not filecmp.cmp(local, self.served(self.tones), shallow=False):
             raise Failure(f"the downloaded file {local} changed since the first run")
+        records = len(self.uploaded(VIEW_RECORD, self.welcome["_id"]))
         self.row("welcome")
         wait_for("the welcome video playing", 30, self.moving)
-        resumed = time.monotonic()
         self.shot("resumed")
+        settle(6)  # a stretch long enough for a view record
         self.row_below(1)
-        second = wait_for("the welcome video's new resume position", 20,
-                          lambda: self.resume_second(self.welcome) != self.welcome_second and
-                          self.resume_second(self.welcome))
-        played = time.monotonic() - resumed
-        if not self.welcome_second <= second <= self.welcome_second + played + 10:
-            raise Failure(f"the video did not go on from {self.welcome_second} s: it stopped at "
-                          f"{second} s after {played:.0f} s")
+        # The view record of this run's stretch says where playing began: its first span starts
+        # at the position the video resumed from (spans count in five-second units).
+        record = wait_for("the view record of the resumed video at the service", 30,
+                          lambda: self.uploaded(VIEW_RECORD, self.welcome["_id"])[records:])[0]
+        spans = self.spans(record)
+        if not spans or abs(spans[0][0] * 5 - self.welcome_second) > 5:
+            raise Failure(f"the video did not resume at {self.welcome_second} s: this run's "
+                          f"viewed spans (five-second units) are {spans}")
         self.click(self.side(CLOSE_X, BAR_Y))
         self.player.wait_end()
         step(f"{self.language}: resumed at {self.welcome_second} s")
