@@ -40,6 +40,9 @@ SEGMENT_BELOW_CURRENT = 33
 HIGHLIGHT = (231, 209, 49)
 # The welcome video (90 s) resumes only where more than 30 s of it are left.
 RESUME_BEFORE_S = 60
+# The bottom bar's seek slider, shown while paused, and where a click on it goes back to.
+SLIDER_X0, SLIDER_X1, SLIDER_Y = 11, 1039, 851
+SLIDER_BACK_TO = 0.15
 FASTER = 1.25  # the speed after two steps up is 1.2, and this bounds it
 LECTURE_BELOW_SEGMENT2 = 68  # the second segment's head to its first row, once open
 PLAYER = (100, 150, 800, 500)  # x, y, w, h: the middle of the player area, clear of the bars
@@ -416,17 +419,19 @@ class LearnerPath:
 
     def close_while_playing(self):
         step(f"{self.language}: play the welcome video again and close while it plays")
-        stored = self.resume_second(self.welcome)
         self.row("welcome")
         wait_for("the welcome video playing", 30, self.moving)
-        if stored < RESUME_BEFORE_S:
-            # It went on from where it stopped; back to where enough of it is left for the
-            # next start to resume it again. Paused, so that each step shows a new picture.
-            self.player.key("space")
-            wait_for("a still picture after pausing", 20, self.still)
-            self.seek("Left", 2)
-            self.player.key("space")
-            wait_for("a moving picture after resuming", 20, self.moving)
+        # Wherever it started, a click on the seek slider takes it back to where enough of it
+        # is left for the next start to resume it. Paused, so the new picture shows the seek.
+        self.player.key("space")
+        wait_for("a still picture after pausing", 20, self.still)
+        before = self.region(self.probe(), PLAYER)
+        self.click((SLIDER_X0 + int(SLIDER_BACK_TO * (SLIDER_X1 - SLIDER_X0)), SLIDER_Y))
+        wait_for("another picture after a click on the seek slider", 20,
+                 lambda: pixels.differ(before, self.region(self.probe(), PLAYER)))
+        self.shot("slider")
+        self.player.key("space")
+        wait_for("a moving picture after resuming", 20, self.moving)
         settle(7)  # a stretch of more than five seconds makes a view record
         self.shot("before-close")
         pending = len(self.uploaded(VIEW_RECORD, self.welcome["_id"]))
