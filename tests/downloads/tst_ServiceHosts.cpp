@@ -62,12 +62,18 @@ void tst_ServiceHosts::downloadPort_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("loopback hosts") << "40001" << "127.0.0.1" << true;
-    QTest::newRow("zero") << "0" << "127.0.0.1" << false;
-    QTest::newRow("too big") << "70000" << "127.0.0.1" << false;
-    QTest::newRow("not a number") << "80a" << "127.0.0.1" << false;
-    QTest::newRow("hosts elsewhere") << "40001" << "dl" << false;
-    QTest::newRow("public hosts") << "40001" << "10.0.0." << false;
+    QTest::newRow("loopback hosts") << "40001"
+                                    << "127.0.0.1" << true;
+    QTest::newRow("zero") << "0"
+                          << "127.0.0.1" << false;
+    QTest::newRow("too big") << "70000"
+                             << "127.0.0.1" << false;
+    QTest::newRow("not a number") << "80a"
+                                  << "127.0.0.1" << false;
+    QTest::newRow("hosts elsewhere") << "40001"
+                                     << "dl" << false;
+    QTest::newRow("public hosts") << "40001"
+                                  << "10.0.0." << false;
 }
 
 void tst_ServiceHosts::downloadPort() {
@@ -90,7 +96,8 @@ void tst_ServiceHosts::override_data() {
     const QString builtSuffix = QString::fromUtf8(BuildSettings::kDownloadHostSuffix);
     QTest::newRow("unset") << QByteArray() << QByteArray() << builtHost << builtSuffix << false;
     QTest::newRow("both") << QByteArray("127.0.0.1:40000") << QByteArray("40001")
-                          << "127.0.0.1:40000" << ":40001" << false;
+                          << "127.0.0.1:40000"
+                          << ":40001" << false;
     QTest::newRow("service only") << QByteArray("localhost:40000") << QByteArray()
                                   << "localhost:40000" << builtSuffix << false;
     // A bad value never takes effect, and the player is told to refuse to start.
@@ -112,8 +119,8 @@ void tst_ServiceHosts::override() {
         qputenv(ServiceHosts::kDownloadPortVariable, port);
     QCOMPARE(ServiceHosts::Service(), service);
     QCOMPARE(ServiceHosts::DownloadSuffix(), suffix);
-    QCOMPARE(DownloadAddress::Host(1), QString::fromUtf8(BuildSettings::kDownloadHostPrefix) +
-                                           QLatin1Char('1') + suffix);
+    QCOMPARE(DownloadAddress::Host(1),
+             QString::fromUtf8(BuildSettings::kDownloadHostPrefix) + QLatin1Char('1') + suffix);
     QCOMPARE(ServiceHosts::OverrideError().isEmpty(), !refused);
 }
 
