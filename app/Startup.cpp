@@ -12,6 +12,7 @@
 #include "BuildSettings.h"
 #include "app/Configs.h"
 #include "app/WDialog.h"
+#include "downloads/ServiceHosts.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ QString domain;
 
 QString Startup::ServiceApi() {
     return QStringLiteral("%1://%2/?p=%3&v=%4&u=%5")
-        .arg(BuildSettings::kServiceScheme, BuildSettings::kServiceHost)
+        .arg(QLatin1String(BuildSettings::kServiceScheme), ServiceHosts::Service())
         .arg(kPlatformCode)
         .arg(Startup::kBuildNumber)
         .arg(BuildSettings::kPublisherId);

@@ -2,12 +2,14 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/Configs.h"
 #include "app/Startup.h"
 #include "app/Store.h"
 #include "app/Win.h"
+#include "downloads/ServiceHosts.h"
 
 #include "BuildSettings.h"
 
@@ -20,6 +22,12 @@ int main(int argc, char **argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
+    // A mistyped override must not send the learner's records somewhere else.
+    const QString hostError = ServiceHosts::OverrideError();
+    if (!hostError.isEmpty()) {
+        fprintf(stderr, "korvane: %s\n", qPrintable(hostError));
+        return EXIT_FAILURE;
+    }
     Startup::RegisterFonts();
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     Startup::SetIdentity();

@@ -1,5 +1,7 @@
 #include "downloads/DownloadAddress.h"
 
+#include "downloads/ServiceHosts.h"
+
 #include "BuildSettings.h"
 
 QString DownloadAddress::CoursePath(const QByteArray &lid, const QByteArray &cid) {
@@ -22,5 +24,5 @@ QString DownloadAddress::QueueBase(const QByteArray &lid, const QByteArray &cid,
 }
 
 QString DownloadAddress::DefaultSuffix() {
-    return QString::fromUtf8(BuildSettings::kDownloadHostSuffix);
+    return ServiceHosts::DownloadSuffix();
 }

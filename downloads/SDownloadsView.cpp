@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "BuildSettings.h"
+#include "downloads/ServiceHosts.h"
 #include "player/BButton.h"
 
 namespace {
@@ -44,8 +44,8 @@ void SDownloads::BuildView() {
     connect(m_reset, &QPushButton::clicked, this, &SDownloads::Reset);
     connect(m_pause, &QPushButton::clicked, this, [this] { Pause(!m_paused, QByteArray()); });
     connect(m_help, &QPushButton::clicked, this, [] {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("https://%1/player/help/downloads")
-                                           .arg(QLatin1String(BuildSettings::kServiceHost))));
+        QDesktopServices::openUrl(
+            QUrl(QStringLiteral("https://%1/player/help/downloads").arg(ServiceHosts::Service())));
     });
 
     // Under the header, above the list.

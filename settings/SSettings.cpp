@@ -17,7 +17,7 @@
 #include <QSpacerItem>
 #include <QUrl>
 
-#include "BuildSettings.h"
+#include "downloads/ServiceHosts.h"
 #include "app/Configs.h"
 #include "app/Startup.h"
 #include "app/WDialog.h"
@@ -44,8 +44,8 @@ SSettings::SSettings(SDownloads *downloads, QWidget *parent)
     m_help = new BButton(QStringLiteral("help"), tr("Settings Help"), kButtonIconPx, kButtonPx);
     TitleLayout()->addWidget(m_help);
     connect(m_help, &QPushButton::clicked, this, [] {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("https://%1/player/help/setting")
-                                           .arg(QLatin1String(BuildSettings::kServiceHost))));
+        QDesktopServices::openUrl(
+            QUrl(QStringLiteral("https://%1/player/help/setting").arg(ServiceHosts::Service())));
     });
 
     auto *content = new QWidget;
