@@ -373,7 +373,7 @@ void Decoder::SeekNow() {
 void Decoder::Requests() {
     DecoderMedia &m = *m_media;
     if (m.videoCodec && !m_settings.vgpu && m_resizeRequest.exchange(false)) {
-        std::lock_guard<std::mutex> lock(m.videoLock); // the audio output thread scales with it
+        std::lock_guard<std::mutex> lock(m.videoLock); // the interface thread scales with it
         const QByteArray w = QByteArray::number(m_outputWidth.load());
         const QByteArray h = QByteArray::number(m_outputHeight.load());
         Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "w", w.constData(), nullptr,
