@@ -135,6 +135,7 @@ void Win::BuildSidebar() {
 void Win::Connect() {
     Decoder *d = m_decoder;
     connect(d, &Decoder::Paint, m_main, &WMain::Paint);
+    connect(d, &Decoder::ReleasePicture, m_main, &WMain::ReleasePicture);
     connect(d, qOverload<double, QString const &>(&Decoder::Loading), m_main, &WMain::Loading);
     connect(d, qOverload<int, int, QString const &>(&Decoder::Error), this, &Win::Error);
     connect(d, &Decoder::Started, this, &Win::Started);

@@ -597,6 +597,7 @@ AVFrame *Decoder::Scaled(AVFrame *picture, int &error) {
     std::lock_guard<std::mutex> lock(m.videoLock);
     if (!m.videoIn)
         return nullptr;
+    emit ReleasePicture();
     const int r = av_buffersrc_add_frame_flags(m.videoIn, in.get(), kBufferSrcFlags);
     if (r < 0) {
         error = r;

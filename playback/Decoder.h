@@ -156,6 +156,10 @@ signals:
     void Loading(double progress, QString const &text = QString());
     void Playing(int position, bool seeked = false);
     void Paint(AVFrame *frame);
+    // Raster path, interface thread, just before a picture is converted for the next Paint: a
+    // receiver that gives back the frame it holds lets the conversion reuse its memory, so one
+    // RGB picture exists instead of two.
+    void ReleasePicture();
     void Error(int code, int sub = 0, QString const &text = QString());
 
 protected:

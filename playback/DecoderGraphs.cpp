@@ -88,7 +88,6 @@ void Decoder::PreVid(int stream) {
     m.videoCodec = OpenCodec(m.demuxer->Parameters(stream), 610, true);
     const AVCodecContext *ctx = m.videoCodec.get();
     // No picture is queued yet, but the interface thread may still be scaling one of the last run.
-    // No picture is queued yet, but the audio output thread may still look at the graph.
     std::lock_guard<std::mutex> lock(m.videoLock);
     m_lateScale = !m_settings.vgpu;
     m.videoGraph.reset(avfilter_graph_alloc());

@@ -21,6 +21,10 @@ public:
     virtual void Show(int width, int height) = 0;
     // Takes ownership of frame (may be null), frees the previous one and redraws.
     virtual void Paint(AVFrame *frame) = 0;
+    // Frees the current frame without redrawing: the next Paint follows at once, and the
+    // picture it brings can be converted into the memory given back. Surfaces that draw from
+    // a copy of their own keep the frame.
+    virtual void Release() {}
 
     AVFrame const *Frame() const { return m_frame.get(); }
     // Frees a frame that no surface takes (for callers without the FFmpeg headers).

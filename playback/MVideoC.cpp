@@ -33,6 +33,10 @@ void MVideoC::Paint(AVFrame *frame) {
     repaint();
 }
 
+void MVideoC::Release() {
+    m_frame.reset();
+}
+
 void MVideoC::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |

@@ -15,6 +15,7 @@ public:
     void Size(QPoint const &pos, QSize const &size) override;
     void Show(int width, int height) override;
     void Paint(AVFrame *frame) override;
+    void Release() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

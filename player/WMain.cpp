@@ -117,6 +117,11 @@ void WMain::Paint(AVFrame *frame) {
         m_load->Stop();
 }
 
+void WMain::ReleasePicture() {
+    if (m_surface)
+        m_surface->Release();
+}
+
 void WMain::Loading(double fraction, QString const &text) {
     m_logo->hide();
     if (m_error)

@@ -32,6 +32,8 @@ public:
     void Controls(bool active);
     // Decoder's picture: to the surface (which owns it from now on); ends the loading state.
     void Paint(AVFrame *frame);
+    // Decoder's next picture is about to be converted: the surface gives back its frame.
+    void ReleasePicture();
     // Decoder's cache progress: the loading overlay below 1, hidden at 1.
     void Loading(double fraction, QString const &text = QString());
 

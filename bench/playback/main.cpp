@@ -247,6 +247,8 @@ int main(int argc, char **argv) {
 
     QObject::connect(decoder.get(), &Decoder::Paint, &window,
                      [&](AVFrame *frame) { surface->Paint(frame); });
+    QObject::connect(decoder.get(), &Decoder::ReleasePicture, &window,
+                     [&] { surface->Release(); });
     QObject::connect(decoder.get(), &Decoder::Started, &window,
                      [&](WMedia *, int w, int h) { surface->Show(w, h); });
     QObject::connect(decoder.get(), qOverload<int, int, const QString &>(&Decoder::Error), &app,

@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -58,6 +59,28 @@ struct Paints : QObject {
         formats.append(frame->format);
         pts.append(frame->pts);
         av_frame_free(&frame);
+    }
+};
+
+// Holds the last painted frame as a surface does, and gives it back when asked (or not).
+struct HeldPaints : QObject {
+    AVFrame *held = nullptr;
+    bool giveBack = true;
+    int paints = 0;
+    int releases = 0;
+    QSet<const uint8_t *> buffers; // the memory the painted pictures came in
+    ~HeldPaints() override { av_frame_free(&held); }
+    void Take(AVFrame *frame) {
+        ThreadOrder::Acquire(frame);
+        ++paints;
+        buffers.insert(frame->data[0]);
+        av_frame_free(&held);
+        held = frame;
+    }
+    void Release() {
+        ++releases;
+        if (giveBack)
+            av_frame_free(&held);
     }
 };
 
@@ -382,6 +405,41 @@ private slots:
         m_decoder->Jump(0, 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_paints->sizes.last().width() == 640, 5000);
         QCOMPARE(m_paints->sizes.last(), QSize(640, 640 * fitted.height() / fitted.width()));
+    }
+
+    // A surface holds the picture it shows; on the raster path it is asked to give it back just
+    // before the next is converted, so the conversion reuses that memory: one RGB picture at a
+    // time instead of two. The OpenGL surface keeps its frames.
+    void rasterReusesPicture_data() {
+        QTest::addColumn<bool>("gpu");
+        QTest::addColumn<bool>("giveBack");
+        QTest::addColumn<int>("buffers"); // distinct picture memories; 0: not counted
+        QTest::newRow("raster, given back") << false << true << 1;
+        QTest::newRow("raster, kept") << false << false << 2;
+        QTest::newRow("OpenGL") << true << true << 0;
+    }
+    void rasterReusesPicture() {
+        REQUIRE_SOUND();
+        QFETCH(bool, gpu);
+        QFETCH(bool, giveBack);
+        QFETCH(int, buffers);
+        disconnect(m_decoder.get(), &Decoder::Paint, m_paints.get(), nullptr);
+        HeldPaints surface;
+        surface.giveBack = giveBack;
+        connect(m_decoder.get(), &Decoder::Paint, &surface, &HeldPaints::Take);
+        connect(m_decoder.get(), &Decoder::ReleasePicture, &surface, &HeldPaints::Release);
+        PlaybackSettings settings;
+        settings.vgpu = gpu;
+        m_decoder->Start(kMedia, Place("v320"), settings);
+        QTRY_VERIFY_WITH_TIMEOUT(surface.paints >= 20, 10000);
+        m_decoder.reset(); // no paint after this point
+        QCoreApplication::sendPostedEvents();
+        if (gpu) {
+            QCOMPARE(surface.releases, 0);
+        } else {
+            QVERIFY(surface.releases >= surface.paints);
+            QCOMPARE(surface.buffers.size(), buffers);
+        }
     }
 
     // The OpenGL path passes the decoder's planar 4:2:0 frames at the stream's size.
