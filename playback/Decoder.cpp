@@ -513,6 +513,12 @@ void Decoder::DrainAudioGraph() {
 
 void Decoder::FeedVideo() {
     DecoderMedia &m = *m_media;
+    // Decode only when the picture can be queued at once: a decoder blocked on a full queue
+    // would hold one more picture, 3 MB at 1080p. A packet of the old place before a seek or
+    // a stop is not worth decoding.
+    m_player->AwaitSpace();
+    if (m_stop || m_seekRequest)
+        return;
     AVFrame *frame = m.videoFrame.get();
     int r = avcodec_send_packet(m.videoCodec.get(), m.packet.get());
     if (r >= 0) {

@@ -41,6 +41,13 @@ void Player::Push(AVFrame *frame) {
     m_dataAvailable.notify_all();
 }
 
+void Player::AwaitSpace() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // One wait, as in Push: a flush or a stop also wakes it.
+    if (m_running && int(m_queue.size()) >= kQueueFrames)
+        m_spaceAvailable.wait(lock);
+}
+
 void Player::EndOfSound() {
     Push(av_frame_alloc()); // no picture and no samples: the end-of-sound mark
 }

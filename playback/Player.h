@@ -40,6 +40,9 @@ public:
 
     // Decoder thread: appends a frame (taking ownership); blocks while the queue is full.
     void Push(AVFrame *frame);
+    // Decoder thread: returns once the queue has room for one more frame, or on a flush or a
+    // stop, so that a frame can be made only when Push will take it at once.
+    void AwaitSpace();
     // Decoder thread, at the end of the stream: once the frames queued before it are played,
     // the sound still waiting for a whole device period is written too.
     void EndOfSound();

@@ -192,6 +192,41 @@ private slots:
         QCOMPARE(m_player->BytesWritten(), qint64(0));
     }
 
+    // The decoder waits for room before it decodes a picture, so that it never holds one it
+    // cannot queue; playing on, a flush (a seek) and a stop each end the wait.
+    void awaitSpace_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("playing on") << "play";
+        QTest::newRow("flush") << "flush";
+        QTest::newRow("stop") << "stop";
+    }
+    void awaitSpace() {
+        QFETCH(QString, action);
+        m_player->Start(m_device, Stereo16());
+        m_player->SetPlaying(false);
+        for (int i = 0; i < Player::kQueueFrames; ++i)
+            m_player->Push(AudioFrame(1024));
+        std::atomic<bool> done{false};
+        std::atomic<int> queuedThen{-1};
+        std::thread decoder([this, &done, &queuedThen] {
+            m_player->AwaitSpace();
+            queuedThen = m_player->Queued();
+            done = true;
+        });
+        QTest::qWait(100);
+        const bool waited = !done;
+        if (action == "play")
+            m_player->SetPlaying(true);
+        else if (action == "flush")
+            m_player->Flush();
+        else
+            m_decoder->Stop();
+        QTRY_VERIFY(done);
+        decoder.join();
+        QVERIFY(waited);
+        QVERIFY(queuedThen < Player::kQueueFrames);
+    }
+
     // A stop releases a decoder blocked in Push; the frame it held is freed and no error leaves.
     void stopReleasesBlockedPush_data() {
         QTest::addColumn<bool>("paused");
