@@ -169,6 +169,12 @@ def main():
                             stderr=subprocess.DEVNULL)
     env = dict(os.environ, DISPLAY=f":{display}", XDG_RUNTIME_DIR=runtime,
                PULSE_SERVER=f"unix:{runtime}/pulse/native")
+    # A session bus of its own, as a desktop session has: Qt connects to the session bus at start,
+    # and without one libdbus starts a bus daemon for the display (dbus-launch), which would be
+    # timed as part of our start.
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                            "--print-address=1"], stdout=subprocess.PIPE, text=True)
+    env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     pulse = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
                               "--load=module-null-sink sink_name=null",
                               "--load=module-native-protocol-unix"], env=env,
@@ -216,7 +222,7 @@ def main():
                     seeks.append((clip_name(height), who, r))
         print_tables(rows, seeks)
     finally:
-        for p in (pulse, xvfb):
+        for p in (pulse, bus, xvfb):
             p.send_signal(signal.SIGTERM)
             try:
                 p.wait(5)
