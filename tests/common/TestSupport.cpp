@@ -42,7 +42,12 @@ void IsolateUserDirs() {
     if (g_root)
         return;
     KeepSoundServer();
-    g_root = new QTemporaryDir(QDir::tempPath() + "/korvane-test-XXXXXX"); // lives until exit
+    g_root = new QTemporaryDir(QDir::tempPath() + "/korvane-test-XXXXXX");
+    // Lives until the test ends, then goes with everything the test left in it.
+    std::atexit([] {
+        delete g_root;
+        g_root = nullptr;
+    });
     const QByteArray root = g_root->path().toLocal8Bit();
     for (const char *sub : {"home", "data", "config", "cache", "runtime"})
         QDir(g_root->path()).mkpath(sub);
