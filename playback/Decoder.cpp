@@ -567,6 +567,7 @@ void Decoder::ShowPicture(AVFrame *picture) {
         std::lock_guard<std::mutex> lock(m_shownLock);
         m_shown.push_back(picture);
     }
+    m_player->PictureOnItsWay(true);
     PostedCall::Post(m_painter.get(), [this] { PaintShown(); });
 }
 
@@ -583,6 +584,7 @@ void Decoder::PaintShown() {
         }
         int error = 0;
         AVFrame *out = Scaled(picture, error);
+        m_player->PictureOnItsWay(false);
         if (error < 0) {
             // The run ends silently (its stop flag is up) and this is the one error reported.
             Stop();
@@ -616,10 +618,15 @@ AVFrame *Decoder::Scaled(AVFrame *picture, int &error) {
 }
 
 void Decoder::DropShown() {
-    std::lock_guard<std::mutex> lock(m_shownLock);
-    for (AVFrame *f : m_shown)
+    std::deque<AVFrame *> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_shownLock);
+        dropped.swap(m_shown);
+    }
+    for (AVFrame *f : dropped) {
         av_frame_free(&f);
-    m_shown.clear();
+        m_player->PictureOnItsWay(false);
+    }
 }
 
 void Decoder::CleanUp() {

@@ -43,9 +43,21 @@ void Player::Push(AVFrame *frame) {
 
 void Player::AwaitSpace() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    // One wait, as in Push: a flush or a stop also wakes it.
-    if (m_running && int(m_queue.size()) >= kQueueFrames)
-        m_spaceAvailable.wait(lock);
+    const unsigned flushes = m_flushes;
+    m_spaceAvailable.wait(lock, [&] {
+        return !m_running || m_flushes != flushes ||
+               int(m_queue.size()) + std::min(m_onTheirWay, kPicturesOnTheirWay) < kQueueFrames;
+    });
+}
+
+void Player::PictureOnItsWay(bool onItsWay) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (onItsWay) {
+        ++m_onTheirWay;
+    } else if (m_onTheirWay > 0) {
+        --m_onTheirWay;
+        m_spaceAvailable.notify_all();
+    }
 }
 
 void Player::EndOfSound() {

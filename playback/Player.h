@@ -27,6 +27,7 @@ class Player : public QThread {
     Q_OBJECT
 
 public:
+    static constexpr int kPicturesOnTheirWay = 2;
     static constexpr int kQueueFrames = 31;   // about half a second of sound with its pictures
     static constexpr int kBufferDivisor = 10; // the device buffer holds 1/10 s
     static constexpr int kPollMs = 3;         // shortest bytesFree polling step while it is full
@@ -41,8 +42,15 @@ public:
     // Decoder thread: appends a frame (taking ownership); blocks while the queue is full.
     void Push(AVFrame *frame);
     // Decoder thread: returns once the queue has room for one more frame, or on a flush or a
-    // stop, so that a frame can be made only when Push will take it at once.
+    // stop, so that a frame can be made only when Push will take it at once. Pictures on their
+    // way to the surface take room too, up to kPicturesOnTheirWay.
     void AwaitSpace();
+    // Raster path: a picture left the queue for the interface thread to convert (true), or has
+    // been converted or dropped (false). The sound is handed to the device a period at a time,
+    // so pictures often leave in pairs; counting them keeps the decoder from making new ones
+    // into fresh memory meanwhile. At most two count, so a busy interface thread never takes
+    // more than two frames of room from the sound.
+    void PictureOnItsWay(bool onItsWay);
     // Decoder thread, at the end of the stream: once the frames queued before it are played,
     // the sound still waiting for a whole device period is written too.
     void EndOfSound();
@@ -98,6 +106,7 @@ private:
     std::atomic<bool> m_preview{false};
     std::atomic<int> m_count{0};        // queue length, changed only under m_mutex
     std::atomic<unsigned> m_flushes{0}; // counts Flush calls, changed only under m_mutex
+    int m_onTheirWay = 0;               // pictures handed over and not yet converted; m_mutex
     std::atomic<qint64> m_written{0};
     std::atomic<int> m_stallLimitMs{kStallLimitMs};
 

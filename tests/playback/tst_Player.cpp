@@ -193,19 +193,29 @@ private slots:
     }
 
     // The decoder waits for room before it decodes a picture, so that it never holds one it
-    // cannot queue; playing on, a flush (a seek) and a stop each end the wait.
+    // cannot queue; playing on, a flush (a seek) and a stop each end the wait. Pictures on their
+    // way to the surface take room until converted, but never more than two frames of it.
     void awaitSpace_data() {
-        QTest::addColumn<QString>("action");
-        QTest::newRow("playing on") << "play";
-        QTest::newRow("flush") << "flush";
-        QTest::newRow("stop") << "stop";
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<int>("onTheirWay");
+        QTest::addColumn<QString>("action"); // "none": no wait at all
+        QTest::newRow("full, playing on") << 31 << 0 << "play";
+        QTest::newRow("full, flush") << 31 << 0 << "flush";
+        QTest::newRow("full, stop") << 31 << 0 << "stop";
+        QTest::newRow("room") << 30 << 0 << "none";
+        QTest::newRow("two on their way, one converted") << 29 << 2 << "converted";
+        QTest::newRow("three on their way count as two") << 28 << 3 << "none";
     }
     void awaitSpace() {
+        QFETCH(int, queued);
+        QFETCH(int, onTheirWay);
         QFETCH(QString, action);
         m_player->Start(m_device, Stereo16());
         m_player->SetPlaying(false);
-        for (int i = 0; i < Player::kQueueFrames; ++i)
+        for (int i = 0; i < queued; ++i)
             m_player->Push(AudioFrame(1024));
+        for (int i = 0; i < onTheirWay; ++i)
+            m_player->PictureOnItsWay(true);
         std::atomic<bool> done{false};
         std::atomic<int> queuedThen{-1};
         std::thread decoder([this, &done, &queuedThen] {
@@ -213,14 +223,22 @@ private slots:
             queuedThen = m_player->Queued();
             done = true;
         });
+        if (action == "none") {
+            QTRY_VERIFY(done); // returns with nothing else happening
+            decoder.join();
+            QVERIFY(queuedThen < Player::kQueueFrames);
+            return;
+        }
         QTest::qWait(100);
         const bool waited = !done;
         if (action == "play")
             m_player->SetPlaying(true);
         else if (action == "flush")
             m_player->Flush();
-        else
+        else if (action == "stop")
             m_decoder->Stop();
+        else if (action == "converted")
+            m_player->PictureOnItsWay(false);
         QTRY_VERIFY(done);
         decoder.join();
         QVERIFY(waited);
