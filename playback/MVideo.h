@@ -1,6 +1,7 @@
 // Interface of the video surfaces that show decoded pictures in the player area. Used on the
-// user-interface thread only; frames reach it from the audio output thread through the
-// decoder's queued Paint signal, and the surface owns each frame until the next one arrives.
+// user-interface thread only; frames reach it through the decoder's Paint signal (queued from
+// the audio output thread on the OpenGL path, sent by the interface thread's own conversion on
+// the raster path), and the surface owns each frame until the next one arrives or Release.
 #pragma once
 
 #include <memory>
