@@ -242,7 +242,9 @@ private slots:
         QTRY_VERIFY(done);
         decoder.join();
         QVERIFY(waited);
-        QVERIFY(queuedThen < Player::kQueueFrames);
+        // A stop wakes the wait before its flush empties the queue: only the others made room.
+        if (action != "stop")
+            QVERIFY(queuedThen < Player::kQueueFrames);
     }
 
     // A stop releases a decoder blocked in Push; the frame it held is freed and no error leaves.
