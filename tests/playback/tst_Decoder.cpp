@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(m_paints->formats.first(), int(AV_PIX_FMT_RGB32));
         QCOMPARE(m_paints->sizes.first(), QSize(960, 720)); // 4:3 inside 1280 x 720
         QCOMPARE(errors.count(), 0);
-        QVERIFY(m_decoder->player()->Queued() > 0); // the paused queue refills from 0
+        QTRY_VERIFY(m_decoder->player()->Queued() > 0); // the paused queue refills from 0
     }
 
     void audioOnly() {
