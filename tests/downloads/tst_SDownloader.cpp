@@ -275,7 +275,7 @@ private slots:
         QVERIFY(WaitIdle());
         QTRY_VERIFY(Requests().size() >= requests.size());
         const QStringList made = Requests();
-        QCOMPARE(made.mid(0, requests.size()), requests);
+        QVERIFY2(made.mid(0, requests.size()) == requests, qPrintable(made.join(" | ")));
         QCOMPARE(Last().code, code);
         if (whole) {
             QCOMPARE(made.size(), requests.size());
