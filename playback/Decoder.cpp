@@ -540,7 +540,7 @@ void Decoder::FilterVideo(AVFrame *frame) {
     if (!KeepVideoFrame(n, m_tempo, m_player->Previewing(), m_player->Queued()))
         return;
     if (m_lateScale) {
-        // A new reference to the decoder's picture, not a copy; see ShownPicture.
+        // A new reference to the decoder's picture, not a copy; see ShowPicture.
         ffmpeg::FramePtr picture(av_frame_clone(frame));
         if (!picture)
             throw EX{713, AVERROR(ENOMEM)};
@@ -563,11 +563,13 @@ void Decoder::ShowPicture(AVFrame *picture) {
         emit Paint(picture);
         return;
     }
+    // Counted before the interface thread can see it, so its conversion's uncounting never
+    // comes first.
+    m_player->PictureOnItsWay(true);
     {
         std::lock_guard<std::mutex> lock(m_shownLock);
         m_shown.push_back(picture);
     }
-    m_player->PictureOnItsWay(true);
     PostedCall::Post(m_painter.get(), [this] { PaintShown(); });
 }
 
