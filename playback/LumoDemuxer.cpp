@@ -151,15 +151,19 @@ int LumoDemuxer::ReadPacket(AVPacket *pkt) {
     av_packet_unref(pkt);
     if (!m_source)
         return AVERROR_EOF;
+    // The bytes are read straight into the packet's own buffer: its flags byte, then the payload
+    // the packet's data starts at (FFmpeg packets need no alignment, only the zeroed padding
+    // behind them, which av_new_packet gives).
     lumo::Packet p;
-    int r = m_reader.ReadPacket(*m_source, p);
-    if (r < 0)
+    const int r = m_reader.ReadPacketInto(*m_source, p, [pkt](uint32_t n) -> uint8_t * {
+        return av_new_packet(pkt, int(n)) == 0 ? pkt->data : nullptr;
+    });
+    if (r < 0) {
+        av_packet_unref(pkt); // a packet still arriving holds no memory while the reader waits
         return r;
-    r = av_new_packet(pkt, p.size);
-    if (r < 0)
-        return r;
-    if (p.size > 0)
-        std::memcpy(pkt->data, p.data, p.size);
+    }
+    pkt->data = const_cast<uint8_t *>(p.data);
+    pkt->size = p.size;
     pkt->stream_index = p.stream;
     pkt->flags = p.flags;
     pkt->pts = pkt->dts = p.pts;

@@ -17,7 +17,7 @@ constexpr uint8_t kSeekPoint = 2;
 constexpr int kEndCapPackets = 100; // seeks never land within the last 100 packets
 // Delivered sizes are ints (FFmpeg packets) and get padding behind them.
 constexpr uint32_t kMaxPacketBytes = INT_MAX - 1024;
-// Without a known file size, a large packet's last byte is checked before its buffer is sized,
+// Without a known file size, a large packet's last byte is checked before room is asked for it,
 // so a corrupt size cannot make us allocate gigabytes for bytes that are not there.
 constexpr uint32_t kCheckTailAboveBytes = 1 << 20;
 // First reservation for the index; the arrays grow geometrically beyond it.
@@ -305,32 +305,38 @@ void Reader::SetDistances() {
 }
 
 int Reader::ReadPacket(ByteSource &src, Packet &out) {
+    return ReadPacketInto(src, out, [this](uint32_t n) -> uint8_t * {
+        if (n > m_buffer.size())
+            m_buffer.resize(n);
+        return m_buffer.data();
+    });
+}
+
+int Reader::ReadPacketInto(ByteSource &src, Packet &out, const Storage &storage) {
     if (m_current >= total())
         return kErrorEof;
     const Entry &e = m_entries[m_current];
     auto where = [&] {
         return "packet " + std::to_string(m_current) + " at offset " + std::to_string(e.pos);
     };
-    if (e.size > m_buffer.size()) {
-        if (e.size > kCheckTailAboveBytes && src.Size() < 0) {
-            uint8_t last = 0;
-            const int r = src.ReadAt(int64_t(e.pos) + e.size - 1, &last, 1);
-            if (r < 0)
-                return Fail(r, "read error in " + where());
-            if (r == 0)
-                return Fail(kErrorAgain, where() + ": bytes not all present yet");
-        }
-        try {
-            m_buffer.resize(e.size);
-        } catch (const std::bad_alloc &) {
-            return Fail(kErrorNoMemory,
-                        where() + ": no memory for " + std::to_string(e.size) + " bytes");
-        }
+    if (e.size > kCheckTailAboveBytes && src.Size() < 0) {
+        uint8_t last = 0;
+        const int r = src.ReadAt(int64_t(e.pos) + e.size - 1, &last, 1);
+        if (r < 0)
+            return Fail(r, "read error in " + where());
+        if (r == 0)
+            return Fail(kErrorAgain, where() + ": bytes not all present yet");
     }
+    uint8_t *bytes = nullptr;
+    try {
+        bytes = storage(e.size);
+    } catch (const std::bad_alloc &) {
+    }
+    if (!bytes)
+        return Fail(kErrorNoMemory, where() + ": no memory for " + std::to_string(e.size) + " bytes");
     uint32_t got = 0;
     while (got < e.size) {
-        const int r =
-            src.ReadAt(int64_t(e.pos) + got, m_buffer.data() + got, static_cast<int>(e.size - got));
+        const int r = src.ReadAt(int64_t(e.pos) + got, bytes + got, static_cast<int>(e.size - got));
         if (r < 0)
             return Fail(r, "read error in " + where());
         if (r == 0)
@@ -342,12 +348,12 @@ int Reader::ReadPacket(ByteSource &src, Packet &out) {
                                      std::to_string(e.size) + " bytes present");
 
     out.stream = e.type != 0 ? 1 : 0;
-    out.flags = m_buffer[0] | (e.type != 1 ? 1 : 0);
+    out.flags = bytes[0] | (e.type != 1 ? 1 : 0);
     out.pts = e.timestamp;
     out.pos = e.distance;
     out.offset = e.pos;
     out.size = static_cast<int>(e.size) - 1;
-    out.data = m_buffer.data() + 1;
+    out.data = bytes + 1;
     ++m_current;
     return 0;
 }

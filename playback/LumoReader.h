@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,11 @@ public:
     // Delivers the packet at current() and advances. kErrorEof past the last packet; kErrorAgain
     // when its bytes are not all there yet (current() unchanged); another negative error.
     int ReadPacket(ByteSource &src, Packet &out);
+    // Where a packet's bytes go: room for n bytes, or null when there is none.
+    using Storage = std::function<uint8_t *(uint32_t n)>;
+    // As ReadPacket, but the packet's bytes (its flags byte, then the payload that out.data
+    // points at) are read into room the caller gives, so that they need not be copied again.
+    int ReadPacketInto(ByteSource &src, Packet &out, const Storage &storage);
     // Moves current() to the packet to deliver for a target in microseconds. Never reads.
     int Seek(int64_t timestampUs, int flags);
     void Close();
@@ -113,7 +119,7 @@ private:
     Header m_header;
     std::vector<Entry> m_entries;       // every entry in file order
     std::vector<uint32_t> m_audioOrder; // file-order position of each audio entry
-    std::vector<uint8_t> m_buffer;      // packet bytes, reused between calls
+    std::vector<uint8_t> m_buffer;      // ReadPacket's packet bytes, reused between calls
     int m_current = 0;
     int64_t m_audioStep = 0;
     uint64_t m_seekWindow = 0;

@@ -213,10 +213,19 @@ void tst_LumoDemuxer::decodesEveryPacket() {
     std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
 
+    QFile file(m_packed);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray zeros(AV_INPUT_BUFFER_PADDING_SIZE, '\0');
     int packets[2] = {}, frames[2] = {};
     int64_t lastPts = -1;
     int r;
     while ((r = demuxer.ReadPacket(pkt.get())) == 0) {
+        // The payload as the file holds it, behind the entry's flags byte, with zeroed padding.
+        const lumo::Entry &e = demuxer.Reader().entryAt(demuxer.Reader().current() - 1);
+        QCOMPARE(pkt->size, int(e.size) - 1);
+        QVERIFY(file.seek(e.pos + 1));
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(pkt->data), pkt->size), file.read(pkt->size));
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(pkt->data) + pkt->size, zeros.size()), zeros);
         const int s = pkt->stream_index;
         QVERIFY(s == 0 || s == 1);
         QCOMPARE(pkt->pts, pkt->dts);
@@ -281,6 +290,7 @@ void tst_LumoDemuxer::missingBytesWaitThenArriveWhole() {
     QVERIFY(e.pos + e.size > 2000);
     QCOMPARE(demuxer.ReadPacket(pkt.get()), AVERROR(EAGAIN));
     QCOMPARE(demuxer.Reader().current(), waiting);
+    QVERIFY2(!pkt->buf && pkt->size == 0, "a packet still arriving must hold no memory");
 
     fio.available = -1;
     QCOMPARE(demuxer.ReadPacket(pkt.get()), 0);
