@@ -374,8 +374,14 @@ void Decoder::Requests() {
     DecoderMedia &m = *m_media;
     if (m.videoCodec && !m_settings.vgpu && m_resizeRequest.exchange(false)) {
         std::lock_guard<std::mutex> lock(m.videoLock); // the interface thread scales with it
-        const QByteArray w = QByteArray::number(m_outputWidth.load());
-        const QByteArray h = QByteArray::number(m_outputHeight.load());
+        const int width = m_outputWidth.load();
+        const int height = m_outputHeight.load();
+        if (AVFilterContext *scale = avfilter_graph_get_filter(m.videoGraph.get(), "vscale")) {
+            const AVFilterLink *in = scale->inputs[0];
+            SetScalerThreads(scale, ScalerThreads(in->w, in->h, width, height));
+        }
+        const QByteArray w = QByteArray::number(width);
+        const QByteArray h = QByteArray::number(height);
         Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "w", w.constData(), nullptr,
                                           0, 0),
               702);

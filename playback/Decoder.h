@@ -51,6 +51,7 @@ struct AudioInput;
 struct AVFrame;
 struct AVChannelLayout;
 struct AVCodecContext;
+struct AVFilterContext;
 class QAudioFormat;
 
 Q_DECLARE_OPAQUE_POINTER(WMedia *)
@@ -145,6 +146,11 @@ public:
     // The output format rule of the audio graph; returns FFmpeg's sample format name.
     static QString ChooseFormat(QAudioFormat &format, const PlaybackSettings &settings,
                                 int decoderChannels);
+    // The raster scaler's threads for a picture shown in an area of width x height: 4 when it
+    // is really scaled, 1 when it keeps its size and only its pixel format changes (a pass bound
+    // by memory traffic, which four slices made slower, not faster).
+    static int ScalerThreads(int pictureWidth, int pictureHeight, int width, int height);
+    static void SetScalerThreads(AVFilterContext *scale, int threads);
 
     // I/O callbacks of the demuxer (decoder thread); opaque is the Decoder.
     static int Read(void *opaque, uint8_t *buf, int size);

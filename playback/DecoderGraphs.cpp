@@ -1,5 +1,7 @@
 // Stream set-up of the playback decoder: opening the codecs and building the filter graphs that
 // turn decoded frames into what the video surface and the sound device take. Decoder thread.
+#include <algorithm>
+
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 
@@ -7,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/samplefmt.h>
@@ -22,18 +25,15 @@ constexpr int kRasterGraphThreads = 4; // scaling is the costly step on the rast
 
 // Creates a named filter instance in the graph; throws allocCode when that fails and initCode
 // with FFmpeg's result when its arguments are refused.
+// scalerThreads > 0 sets the instance to slice threading with that many scaler threads.
 AVFilterContext *Create(AVFilterGraph *graph, const char *filter, const char *name,
-                        const QString &args, int allocCode, int initCode,
-                        bool sliceThreads = false) {
+                        const QString &args, int allocCode, int initCode, int scalerThreads = 0) {
     AVFilterContext *f = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(filter), name);
     if (!f)
         throw EX{allocCode, 0};
-    if (sliceThreads) {
+    if (scalerThreads > 0) {
         f->thread_type = AVFILTER_THREAD_SLICE;
-        // This FFmpeg's scale filter does not slice its work over the graph's threads; its
-        // scaler has a thread count of its own (1 unless set), so the slices are asked for there.
-        // A library without that option keeps scaling on one thread, which is still correct.
-        av_opt_set_int(f, "threads", kRasterGraphThreads, AV_OPT_SEARCH_CHILDREN);
+        Decoder::SetScalerThreads(f, scalerThreads);
     }
     const QByteArray latin = args.toLatin1();
     const int r = avfilter_init_str(f, args.isEmpty() ? nullptr : latin.constData());
@@ -80,6 +80,23 @@ ffmpeg::CodecContextPtr OpenCodec(const AVCodecParameters *par, int firstCode, b
 }
 
 } // namespace
+
+int Decoder::ScalerThreads(int pictureWidth, int pictureHeight, int width, int height) {
+    if (pictureWidth <= 0 || pictureHeight <= 0)
+        return kRasterGraphThreads;
+    // The size the scale filter gives with force_original_aspect_ratio=decrease.
+    const int64_t w = std::min<int64_t>(width, av_rescale(height, pictureWidth, pictureHeight));
+    const int64_t h = std::min<int64_t>(height, av_rescale(width, pictureHeight, pictureWidth));
+    return w == pictureWidth && h == pictureHeight ? 1 : kRasterGraphThreads;
+}
+
+void Decoder::SetScalerThreads(AVFilterContext *scale, int threads) {
+    // This FFmpeg's scale filter does not slice its work over the graph's threads; its scaler
+    // has a thread count of its own (1 unless set), which takes effect when the filter next sets
+    // up its scaler: at the graph's configuration and at each size command. A library without
+    // that option scales on one thread, which is still correct.
+    av_opt_set_int(scale, "threads", threads, AV_OPT_SEARCH_CHILDREN);
+}
 
 void Decoder::PreVid(int stream) {
     DecoderMedia &m = *m_media;
@@ -129,7 +146,9 @@ void Decoder::PreVid(int stream) {
                        .arg(m_outputWidth.load())
                        .arg(m_outputHeight.load())
                        .arg(QLatin1String(ScalerFlags(m_settings.vquality))),
-                   625, 626, true);
+                   625, 626,
+                   ScalerThreads(ctx->width, ctx->height, m_outputWidth.load(),
+                                 m_outputHeight.load()));
         AVFilterContext *format =
             Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
         Link(m.videoIn, scale, 628);

@@ -384,27 +384,64 @@ private slots:
     }
 
     // The raster path fits the picture into the output box with its aspect ratio, and follows
-    // a new box once the resize request is carried out.
+    // a new box once the resize request is carried out, also when the scaler's threads change
+    // with it (one for a picture kept at its size, four for one really scaled).
     void rasterResize_data() {
         QTest::addColumn<QString>("clip");
+        QTest::addColumn<QSize>("box");
         QTest::addColumn<QSize>("fitted");
-        QTest::newRow("1920x1080") << "v1080" << QSize(1280, 720);
-        QTest::newRow("1440x1080") << "v1440" << QSize(960, 720);
+        QTest::addColumn<QSize>("newBox");
+        QTest::addColumn<QSize>("refitted");
+        QTest::newRow("1920x1080")
+            << "v1080" << QSize(1280, 720) << QSize(1280, 720) << QSize(640, 640) << QSize(640, 360);
+        QTest::newRow("1440x1080")
+            << "v1440" << QSize(1280, 720) << QSize(960, 720) << QSize(640, 640) << QSize(640, 480);
+        QTest::newRow("own size, then scaled")
+            << "v320" << QSize(320, 300) << QSize(320, 240) << QSize(640, 640) << QSize(640, 480);
+        QTest::newRow("scaled, then own size")
+            << "v320" << QSize(1280, 720) << QSize(960, 720) << QSize(400, 240) << QSize(320, 240);
     }
     void rasterResize() {
         REQUIRE_SOUND();
         QFETCH(QString, clip);
+        QFETCH(QSize, box);
         QFETCH(QSize, fitted);
+        QFETCH(QSize, newBox);
+        QFETCH(QSize, refitted);
         QSignalSpy started(m_relay.get(), &DecoderRelay::Started);
+        m_decoder->SetOutputSize(box.width(), box.height());
         m_decoder->Start(kMedia, Place(clip), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         QTRY_VERIFY(!m_paints->sizes.isEmpty());
         QCOMPARE(m_paints->sizes.first(), fitted);
         QCOMPARE(m_paints->formats.first(), int(AV_PIX_FMT_RGB32));
-        m_decoder->SetOutputSize(640, 640);
+        m_decoder->SetOutputSize(newBox.width(), newBox.height());
         m_decoder->Jump(0, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_paints->sizes.last().width() == 640, 5000);
-        QCOMPARE(m_paints->sizes.last(), QSize(640, 640 * fitted.height() / fitted.width()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_paints->sizes.last() == refitted, 5000);
+        QCOMPARE(m_paints->formats.last(), int(AV_PIX_FMT_RGB32));
+    }
+
+    // The scaler's threads: one when the fitted picture keeps its size (however the box leaves
+    // bars around it), four when it is really scaled, either way.
+    void scalerThreads_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("same size") << QSize(1920, 1080) << QSize(1920, 1080) << 1;
+        QTest::newRow("bars above and below") << QSize(1920, 1080) << QSize(1920, 1200) << 1;
+        QTest::newRow("bars at the sides") << QSize(1280, 720) << QSize(1600, 720) << 1;
+        QTest::newRow("one pixel narrower") << QSize(1920, 1080) << QSize(1919, 1080) << 4;
+        QTest::newRow("smaller") << QSize(1920, 1080) << QSize(1280, 720) << 4;
+        QTest::newRow("larger") << QSize(1280, 720) << QSize(1920, 1080) << 4;
+        QTest::newRow("no picture size") << QSize(0, 0) << QSize(1280, 720) << 4;
+    }
+    void scalerThreads() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QFETCH(int, threads);
+        QCOMPARE(Decoder::ScalerThreads(picture.width(), picture.height(), box.width(),
+                                        box.height()),
+                 threads);
     }
 
     // A surface holds the picture it shows; on the raster path it is asked to give it back just
