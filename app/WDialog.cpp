@@ -115,3 +115,5 @@ bool WDialog::event(QEvent *e) {
     }
     return QDialog::event(e);
 }
+
+#include "moc_WDialog.cpp"

@@ -95,3 +95,5 @@ void WSide::SetSettings(QWidget *settings) {
     settings->hide();
     m_layout->addWidget(settings);
 }
+
+#include "moc_WSide.cpp"

@@ -397,3 +397,5 @@ void Win::Error(int code, int sub, QString const &text) {
     m_main->HideAll();
     ShowError(code, sub, text);
 }
+
+#include "moc_Win.cpp"

@@ -228,3 +228,5 @@ void SDownloader::End(double progress, int code, int fileError) {
     if (m_listener.idle)
         m_listener.idle();
 }
+
+#include "moc_SDownloader.cpp"

@@ -242,3 +242,5 @@ void SDownloads::SetPauseIcon(QString const &name) {
                                        QStringLiteral("play_on"), QStringLiteral("pause_on")};
     m_pause->setIcon(m_icons[kNames.indexOf(name)]);
 }
+
+#include "moc_SDownloads.cpp"

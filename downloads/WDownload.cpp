@@ -88,3 +88,5 @@ void WDownload::ClearError() {
     if (m_error)
         m_error->hide();
 }
+
+#include "moc_WDownload.cpp"

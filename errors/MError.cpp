@@ -212,3 +212,5 @@ QUrl MError::HelpUrl() const {
 void MError::Link() {
     emit Open(HelpUrl());
 }
+
+#include "moc_MError.cpp"

@@ -36,3 +36,5 @@ void BLoad::mouseReleaseEvent(QMouseEvent *event) {
     if (!m_loading)
         emit Clicked();
 }
+
+#include "moc_BLoad.cpp"

@@ -40,3 +40,5 @@ void LImage::resizeEvent(QResizeEvent *event) {
         setFixedHeight(width() * m_height / m_width);
     QLabel::resizeEvent(event);
 }
+
+#include "moc_LImage.cpp"

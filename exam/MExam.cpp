@@ -521,3 +521,5 @@ void MExam::resizeEvent(QResizeEvent *event) {
     m_timer->move(kTimerLeftPx, event->size().height() - kTimerBottomPx);
     QScrollArea::resizeEvent(event);
 }
+
+#include "moc_MExam.cpp"

@@ -29,3 +29,5 @@ void WQuestion::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
+
+#include "moc_WQuestion.cpp"

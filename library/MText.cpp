@@ -176,3 +176,5 @@ void MText::resizeEvent(QResizeEvent *event) {
     if (event)
         QTextBrowser::resizeEvent(event);
 }
+
+#include "moc_MText.cpp"

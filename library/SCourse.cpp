@@ -116,3 +116,5 @@ void SCourse::Search(QString const &query) {
     m_layout->setEnabled(true);
     m_layout->activate();
 }
+
+#include "moc_SCourse.cpp"

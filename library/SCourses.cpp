@@ -67,3 +67,5 @@ void SCourses::Search(QString const &query) {
 QList<WCourse *> SCourses::Courses() const {
     return Content()->findChildren<WCourse *>(QString(), Qt::FindDirectChildrenOnly);
 }
+
+#include "moc_SCourses.cpp"

@@ -166,3 +166,5 @@ void WContent::mouseReleaseEvent(QMouseEvent *event) {
     if (Win *win = Main())
         win->Start(this);
 }
+
+#include "moc_WContent.cpp"

@@ -194,3 +194,5 @@ void WCourse::DeleteCourse() {
     });
     dialog->Message(tr("Delete %1 Course?").arg(m_nameKey.toHtmlEscaped()), true);
 }
+
+#include "moc_WCourse.cpp"

@@ -14,3 +14,5 @@ WExam::WExam(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *p
     m_wait = Json::Int(exam.value(QLatin1String("wait")));
     m_questions = Json::Arr(item.value(QLatin1String("items")));
 }
+
+#include "moc_WExam.cpp"

@@ -129,3 +129,5 @@ void WMedia::ConfirmDelete() {
     });
     dialog->Message(tr("Delete %1 File?").arg(Name().toHtmlEscaped()), true);
 }
+
+#include "moc_WMedia.cpp"

@@ -93,3 +93,5 @@ void WPane::SetContent(QWidget *content) {
     m_content = content;
     m_holder->addWidget(content);
 }
+
+#include "moc_WPane.cpp"

@@ -92,3 +92,5 @@ void WSPane::CloseSearch() {
     m_titleRow->show();
     m_bar->hide();
 }
+
+#include "moc_WSPane.cpp"

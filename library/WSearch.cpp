@@ -27,3 +27,5 @@ QLabel *WSearch::MakeDesc(QString const &html, QString const &lead, QMargins con
     label->setOpenExternalLinks(true);
     return label;
 }
+
+#include "moc_WSearch.cpp"

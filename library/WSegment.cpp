@@ -45,3 +45,5 @@ bool WSegment::Search(QString const &query) {
     setVisible(visible);
     return visible;
 }
+
+#include "moc_WSegment.cpp"

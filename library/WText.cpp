@@ -13,3 +13,5 @@ QString WText::Pictures(QString const &html, QDir const &dir) {
     return body.replace(QStringLiteral("/img"), dir.absoluteFilePath(QStringLiteral("data")),
                         Qt::CaseSensitive);
 }
+
+#include "moc_WText.cpp"

@@ -782,3 +782,5 @@ void Decoder::WaitForData() {
     }
     emit Loading(1.0);
 }
+
+#include "moc_Decoder.cpp"

@@ -259,3 +259,5 @@ void Downloader::SetStatusText(const QString &text) {
     std::lock_guard<std::mutex> lock(m_runLock);
     m_statusText = text;
 }
+
+#include "moc_Downloader.cpp"

@@ -62,3 +62,5 @@ void MImage::paintEvent(QPaintEvent *) {
     painter.setOpacity(1);
     painter.drawPixmap(SharpRect(size()), m_picture);
 }
+
+#include "moc_MImage.cpp"

@@ -63,3 +63,5 @@ void MVideoC::paintEvent(QPaintEvent *) {
     else
         painter.drawImage(target, image);
 }
+
+#include "moc_MVideoC.cpp"

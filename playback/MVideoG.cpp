@@ -171,3 +171,5 @@ void MVideoG::paintGL() {
     }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
+
+#include "moc_MVideoG.cpp"

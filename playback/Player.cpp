@@ -289,3 +289,5 @@ void Player::Fail(int error) {
     Stop();
     emit m_decoder->Error(4, error);
 }
+
+#include "moc_Player.cpp"

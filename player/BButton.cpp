@@ -15,3 +15,5 @@ BButton::BButton(QString const &name, QString const &toolTip, int iconSize, int 
     if (paddingBottom)
         setStyleSheet(QStringLiteral("QPushButton {padding-bottom: %1}").arg(paddingBottom));
 }
+
+#include "moc_BButton.cpp"

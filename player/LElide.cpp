@@ -33,3 +33,5 @@ void LElide::Elide() {
     if (shown != text())
         setText(shown);
 }
+
+#include "moc_LElide.cpp"

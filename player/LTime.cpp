@@ -81,3 +81,5 @@ void LTime::mouseReleaseEvent(QMouseEvent *) {
     m_remaining = !m_remaining;
     Playing(m_position);
 }
+
+#include "moc_LTime.cpp"

@@ -71,3 +71,5 @@ void LWrap::paintEvent(QPaintEvent *) {
     painter.setPen(palette().color(foregroundRole()));
     layout.draw(&painter, QPointF(area.left(), top));
 }
+
+#include "moc_LWrap.cpp"

@@ -77,3 +77,5 @@ void MLoad::Stop() {
     m_spinner->Show(1);
     hide();
 }
+
+#include "moc_MLoad.cpp"

@@ -120,3 +120,5 @@ void WFoot::Playing(int position) {
 void WFoot::SetPlaying(bool playing) {
     m_play->setIcon(playing ? m_pauseIcon : m_playIcon);
 }
+
+#include "moc_WFoot.cpp"

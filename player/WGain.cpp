@@ -61,3 +61,5 @@ void WGain::leaveEvent(QEvent *) {
     setFixedWidth(kFoldedPx);
     QCoreApplication::processEvents();
 }
+
+#include "moc_WGain.cpp"

@@ -49,3 +49,5 @@ WHead::WHead(QWidget *parent)
 }
 
 QUrl WHead::HomeUrl() const { return QUrl(QStringLiteral("https://") + m_domain); }
+
+#include "moc_WHead.cpp"

@@ -70,3 +70,5 @@ void WLoad::paintEvent(QPaintEvent *event) {
                          QStringLiteral("%1%").arg(qRound(m_progress * 100)));
     }
 }
+
+#include "moc_WLoad.cpp"

@@ -41,3 +41,5 @@ WLogo::WLogo(QWidget *parent) : QWidget(parent) {
     layout->addWidget(version, 0, Qt::AlignCenter);
     layout->addStretch();
 }
+
+#include "moc_WLogo.cpp"

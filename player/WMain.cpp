@@ -236,3 +236,5 @@ void WMain::Layout() {
     m_foot->move(0, h - m_foot->height());
     m_foot->setFixedWidth(w);
 }
+
+#include "moc_WMain.cpp"

@@ -37,3 +37,5 @@ void WRate::leaveEvent(QEvent *) {
     setFixedWidth(kFoldedWidthPx);
     QCoreApplication::processEvents();
 }
+
+#include "moc_WRate.cpp"

@@ -107,3 +107,5 @@ void WSlider::mouseMoveEvent(QMouseEvent *event) {
                         event->modifiers());
     QSlider::mouseMoveEvent(&clamped);
 }
+
+#include "moc_WSlider.cpp"

@@ -343,3 +343,5 @@ void SSettings::ChangeTill(QString const &text) {
     CONFS->DlTill(text.toInt());
     m_downloads->Set(m_from, text.toInt());
 }
+
+#include "moc_SSettings.cpp"
