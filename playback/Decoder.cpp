@@ -372,23 +372,8 @@ void Decoder::SeekNow() {
 // Settings changed from the interface reach the running graphs as filter commands.
 void Decoder::Requests() {
     DecoderMedia &m = *m_media;
-    if (m.videoCodec && !m_settings.vgpu && m_resizeRequest.exchange(false)) {
-        std::lock_guard<std::mutex> lock(m.videoLock); // the interface thread scales with it
-        const int width = m_outputWidth.load();
-        const int height = m_outputHeight.load();
-        if (AVFilterContext *scale = avfilter_graph_get_filter(m.videoGraph.get(), "vscale")) {
-            const AVFilterLink *in = scale->inputs[0];
-            SetScalerThreads(scale, ScalerThreads(in->w, in->h, width, height));
-        }
-        const QByteArray w = QByteArray::number(width);
-        const QByteArray h = QByteArray::number(height);
-        Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "w", w.constData(), nullptr,
-                                          0, 0),
-              702);
-        Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "h", h.constData(), nullptr,
-                                          0, 0),
-              703);
-    }
+    if (m.videoCodec && !m_settings.vgpu && m_resizeRequest.exchange(false))
+        ResizeScaler();
     if (m.audioGraph && m_tempoRequest.exchange(false)) {
         const QByteArray tempo = QByteArray::number(m_tempo.load(), 'g', 6);
         Check(avfilter_graph_send_command(m.audioGraph.get(), "atempo", "tempo", tempo.constData(),

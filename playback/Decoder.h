@@ -51,7 +51,6 @@ struct AudioInput;
 struct AVFrame;
 struct AVChannelLayout;
 struct AVCodecContext;
-struct AVFilterContext;
 class QAudioFormat;
 
 Q_DECLARE_OPAQUE_POINTER(WMedia *)
@@ -150,7 +149,6 @@ public:
     // is really scaled, 1 when it keeps its size and only its pixel format changes (a pass bound
     // by memory traffic, which four slices made slower, not faster).
     static int ScalerThreads(int pictureWidth, int pictureHeight, int width, int height);
-    static void SetScalerThreads(AVFilterContext *scale, int threads);
 
     // I/O callbacks of the demuxer (decoder thread); opaque is the Decoder.
     static int Read(void *opaque, uint8_t *buf, int size);
@@ -177,6 +175,7 @@ private:
     void StartDownload(const MediaItem &item, CourseFolder::Variant variant, int64_t length);
     void Loop();
     void Requests();
+    void ResizeScaler(); // raster path: the output size to the scaler
     void SeekNow();
     void EndOfStream();
     void FeedAudio();

@@ -23,6 +23,14 @@ namespace {
 
 constexpr int kRasterGraphThreads = 4; // scaling is the costly step on the raster path
 
+// This FFmpeg's scale filter does not slice its work over the graph's threads; its scaler has a
+// thread count of its own (1 unless set), which takes effect when the filter next sets up its
+// scaler: at the graph's configuration and at each size command. A library without that option
+// scales on one thread, which is still correct.
+void SetScalerThreads(AVFilterContext *scale, int threads) {
+    av_opt_set_int(scale, "threads", threads, AV_OPT_SEARCH_CHILDREN);
+}
+
 // Creates a named filter instance in the graph; throws allocCode when that fails and initCode
 // with FFmpeg's result when its arguments are refused.
 // scalerThreads > 0 sets the instance to slice threading with that many scaler threads.
@@ -33,7 +41,7 @@ AVFilterContext *Create(AVFilterGraph *graph, const char *filter, const char *na
         throw EX{allocCode, 0};
     if (scalerThreads > 0) {
         f->thread_type = AVFILTER_THREAD_SLICE;
-        Decoder::SetScalerThreads(f, scalerThreads);
+        SetScalerThreads(f, scalerThreads);
     }
     const QByteArray latin = args.toLatin1();
     const int r = avfilter_init_str(f, args.isEmpty() ? nullptr : latin.constData());
@@ -90,12 +98,25 @@ int Decoder::ScalerThreads(int pictureWidth, int pictureHeight, int width, int h
     return w == pictureWidth && h == pictureHeight ? 1 : kRasterGraphThreads;
 }
 
-void Decoder::SetScalerThreads(AVFilterContext *scale, int threads) {
-    // This FFmpeg's scale filter does not slice its work over the graph's threads; its scaler
-    // has a thread count of its own (1 unless set), which takes effect when the filter next sets
-    // up its scaler: at the graph's configuration and at each size command. A library without
-    // that option scales on one thread, which is still correct.
-    av_opt_set_int(scale, "threads", threads, AV_OPT_SEARCH_CHILDREN);
+// The new output size reaches the scaler as size commands, with its thread count for that size
+// set first. Under the graph's lock: the interface thread scales with it.
+void Decoder::ResizeScaler() {
+    DecoderMedia &m = *m_media;
+    std::lock_guard<std::mutex> lock(m.videoLock);
+    const int width = m_outputWidth.load();
+    const int height = m_outputHeight.load();
+    if (AVFilterContext *scale = avfilter_graph_get_filter(m.videoGraph.get(), "vscale")) {
+        const AVFilterLink *in = scale->inputs[0];
+        SetScalerThreads(scale, ScalerThreads(in->w, in->h, width, height));
+    }
+    const QByteArray w = QByteArray::number(width);
+    const QByteArray h = QByteArray::number(height);
+    Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "w", w.constData(), nullptr, 0,
+                                      0),
+          702);
+    Check(avfilter_graph_send_command(m.videoGraph.get(), "vscale", "h", h.constData(), nullptr, 0,
+                                      0),
+          703);
 }
 
 void Decoder::PreVid(int stream) {
