@@ -121,10 +121,7 @@ public:
     }
 
 protected:
-    void paintGL() override {
-        MVideoG::paintGL();
-        m_counter.Painted(Frame());
-    }
+    void Drawn() override { m_counter.Painted(Frame()); }
 
 private:
     Counter &m_counter;

@@ -1,8 +1,11 @@
 // ctest: display
 #include <QApplication>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QtMath>
 
 #include "common/TestSupport.h"
@@ -102,19 +105,53 @@ AVFrame *MakeColumns(int w, int h, int even, int odd) {
     return frame;
 }
 
-// Records the pts of every picture it draws.
+// Records the pts of every picture it draws, whichever way it draws it.
 class Recorder : public MVideoG {
 public:
-    Recorder() : MVideoG(1) {}
+    explicit Recorder(QWidget *parent = nullptr) : MVideoG(1, parent) {}
     QList<qint64> drawn;
 
 protected:
-    void paintGL() override {
-        MVideoG::paintGL();
+    void Drawn() override {
         if (Frame())
             drawn << Frame()->pts;
     }
 };
+
+// A player area of sorts: the surface as a child, placed at (10, 10), and a plain widget stacked
+// over it (hidden until a test shows it) that counts the mouse presses it is given.
+class Area : public QWidget {
+public:
+    explicit Area(QSize const &surfaceSize) {
+        setFixedSize(surfaceSize + QSize(20, 20));
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::darkGray);
+        setPalette(p);
+        surface = new Recorder(this);
+        surface->setAttribute(Qt::WA_OpaquePaintEvent);
+        surface->setAutoFillBackground(false);
+        surface->Size(QPoint(10, 10), surfaceSize);
+        cover = new QWidget(this);
+        cover->setAutoFillBackground(true);
+        cover->setPalette(QPalette(Qt::red));
+        cover->setGeometry(0, 0, width(), 20); // over the surface's first 10 rows
+        cover->hide();
+    }
+    Recorder *surface;
+    QWidget *cover;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+// What the display shows at a point of widget w.
+QColor OnScreen(QWidget const *w, QPoint const &at) {
+    QPoint const g = w->mapToGlobal(at);
+    QImage const shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), 1, 1).toImage();
+    return shot.pixelColor(0, 0);
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Yuv)
@@ -238,29 +275,50 @@ private slots:
     }
 
     void picturesInARow_data() {
+        QTest::addColumn<bool>("covered"); // a widget over it: pictures go through the widget
         QTest::addColumn<QString>("steps"); // a number paints that picture, "." lets updates run
         QTest::addColumn<QList<qint64>>("drawn");
-        QTest::newRow("one") << "0" << QList<qint64>{0};
+        QTest::newRow("one") << true << "0" << QList<qint64>{0};
         // The second arrives before the first's update: the first is drawn at once.
-        QTest::newRow("two at once") << "0 1" << QList<qint64>{0, 1};
+        QTest::newRow("two at once") << true << "0 1" << QList<qint64>{0, 1};
         // Only one drawing at once between updates: the interface thread may be behind.
-        QTest::newRow("three at once") << "0 1 2" << QList<qint64>{0, 2};
-        QTest::newRow("pairs between updates") << "0 1 . 2 3" << QList<qint64>{0, 1, 2, 3};
-        QTest::newRow("one at a time") << "0 . 1 . 2" << QList<qint64>{0, 1, 2};
+        QTest::newRow("three at once") << true << "0 1 2" << QList<qint64>{0, 2};
+        QTest::newRow("pairs between updates") << true << "0 1 . 2 3" << QList<qint64>{0, 1, 2, 3};
+        QTest::newRow("one at a time") << true << "0 . 1 . 2" << QList<qint64>{0, 1, 2};
+        // The native window draws two waiting pictures at once before it skips any.
+        QTest::newRow("direct, one") << false << "0" << QList<qint64>{0};
+        QTest::newRow("direct, two at once") << false << "0 1" << QList<qint64>{0, 1};
+        QTest::newRow("direct, three at once") << false << "0 1 2" << QList<qint64>{0, 1, 2};
+        QTest::newRow("direct, five at once")
+            << false << "0 1 2 3 4" << QList<qint64>{0, 1, 4};
+        QTest::newRow("direct, threes between updates")
+            << false << "0 1 2 . 3 4 5" << QList<qint64>{0, 1, 2, 3, 4, 5};
     }
     void picturesInARow() {
+        QFETCH(bool, covered);
         QFETCH(QString, steps);
         QFETCH(QList<qint64>, drawn);
-        auto owned = std::make_unique<Recorder>();
-        Recorder *recorder = owned.get();
-        if (!Open(QSize(64, 32), std::move(owned)))
-            QSKIP("no OpenGL context on this display");
+        Area area(QSize(64, 32));
+        area.cover->setVisible(covered);
+        area.show();
+        if (!QTest::qWaitForWindowExposed(&area))
+            QSKIP("no window on this display");
+        Recorder *recorder = area.surface;
         Yuv const grey{128, 128, 128};
         Yuv const quads[4] = {grey, grey, grey, grey};
+        // The first picture: the native window is made when there is one to show.
+        AVFrame *first = MakeFrame(64, 32, quads);
+        first->pts = -1;
+        recorder->Paint(first);
+        QTRY_VERIFY(recorder->drawn.contains(-1));
+        if (!recorder->context() && covered)
+            QSKIP("no OpenGL context on this display");
+        QCOMPARE(recorder->DrawsDirectly(), !covered);
+        recorder->drawn.clear();
         qint64 last = -1;
         // Qt composes a window at most once per screen refresh and turns an earlier repaint
         // into an update; every step starts well after the last composition.
-        int const refreshMs = qCeil(1000 / m_surface->screen()->refreshRate());
+        int const refreshMs = qCeil(1000 / recorder->screen()->refreshRate());
         auto settle = [&] {
             QTRY_VERIFY(!recorder->drawn.isEmpty() && recorder->drawn.last() == last);
             QTest::qWait(2 * refreshMs);
@@ -273,10 +331,110 @@ private slots:
             }
             AVFrame *frame = MakeFrame(64, 32, quads);
             frame->pts = last = step.toLongLong();
-            m_surface->Paint(frame);
+            recorder->Paint(frame);
         }
         settle();
         QCOMPARE(recorder->drawn, drawn);
+    }
+
+    // Whether a widget stacked over the surface sends its pictures through the widget.
+    void drawsDirectly_data() {
+        QTest::addColumn<QString>("cover"); // where a shown sibling lies
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("over part of it") << "over" << false;
+        QTest::newRow("beside it") << "beside" << true;
+        QTest::newRow("beneath it") << "beneath" << true;
+        QTest::newRow("over it, hidden") << "hidden" << true;
+        QTest::newRow("over the area, one level up") << "up" << false;
+    }
+    void drawsDirectly() {
+        QFETCH(QString, cover);
+        QFETCH(bool, direct);
+        QWidget top;
+        top.setFixedSize(120, 80);
+        auto *area = new Area(QSize(64, 32));
+        area->setParent(&top);
+        area->move(10, 10);
+        if (cover == "over")
+            area->cover->show();
+        else if (cover == "beside")
+            area->cover->setGeometry(0, 60, 20, 20), area->cover->show();
+        else if (cover == "beneath")
+            area->cover->lower(), area->cover->show();
+        else if (cover == "up")
+            (new QWidget(&top))->setGeometry(50, 30, 10, 10); // shown with its parent
+        top.show();
+        if (!QTest::qWaitForWindowExposed(&top))
+            QSKIP("no window on this display");
+        Yuv const grey{128, 128, 128};
+        Yuv const quads[4] = {grey, grey, grey, grey};
+        area->surface->Paint(MakeFrame(64, 32, quads));
+        QTRY_VERIFY(!area->surface->drawn.isEmpty());
+        QCOMPARE(area->surface->DrawsDirectly(), direct);
+    }
+
+    // The picture on the display, drawn straight into the native window and through the widget
+    // while something lies over it; the covering widget shows over the picture.
+    void coverComesAndGoes() {
+        Area area(QSize(96, 64));
+        area.show();
+        if (!QTest::qWaitForWindowExposed(&area))
+            QSKIP("no window on this display");
+        Yuv const quads[4] = {{90, 100, 200}, {70, 190, 110}, {200, 60, 60}, {128, 128, 128}};
+        Recorder *surface = area.surface;
+        QPoint const centres[4] = {{24, 16}, {72, 16}, {24, 48}, {72, 48}};
+        auto pictureShown = [&] {
+            for (int q = 0; q < 4; ++q)
+                if (!Near(OnScreen(surface, centres[q]), Expected(quads[q])))
+                    return false;
+            return true;
+        };
+        surface->Paint(MakeFrame(96, 64, quads));
+        QTRY_VERIFY(!surface->drawn.isEmpty());
+        if (!surface->DrawsDirectly())
+            QSKIP("no OpenGL drawing in a native window on this display");
+        QTRY_VERIFY2(pictureShown(), qPrintable(OnScreen(surface, centres[0]).name()));
+
+        // Paused: no picture comes, yet the cover shows at once over the picture.
+        area.cover->show();
+        QVERIFY(!surface->DrawsDirectly());
+        QTRY_VERIFY(OnScreen(surface, QPoint(48, 5)) == QColor(Qt::red));
+        QTRY_VERIFY(pictureShown());
+
+        // A picture that comes while covered is drawn through the widget.
+        Yuv const white{255, 128, 128};
+        Yuv const whites[4] = {white, white, white, white};
+        surface->Paint(MakeFrame(96, 64, whites));
+        QTRY_VERIFY(OnScreen(surface, QPoint(48, 40)) == QColor(Qt::white));
+        QVERIFY(OnScreen(surface, QPoint(48, 5)) == QColor(Qt::red));
+
+        area.cover->hide();
+        QVERIFY(surface->DrawsDirectly());
+        QTRY_VERIFY(OnScreen(surface, QPoint(48, 5)) == QColor(Qt::white));
+    }
+
+    // The native window takes no input: a click on the picture reaches the widgets beneath.
+    void clicksGoThrough() {
+        QString const xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty())
+            QSKIP("xdotool is not installed");
+        Area area(QSize(96, 64));
+        area.show();
+        if (!QTest::qWaitForWindowExposed(&area))
+            QSKIP("no window on this display");
+        Yuv const grey{128, 128, 128};
+        Yuv const quads[4] = {grey, grey, grey, grey};
+        area.surface->Paint(MakeFrame(96, 64, quads));
+        QTRY_VERIFY(!area.surface->drawn.isEmpty());
+        if (!area.surface->DrawsDirectly())
+            QSKIP("no OpenGL drawing in a native window on this display");
+        QPoint const at = area.surface->mapToGlobal(QPoint(48, 32));
+        QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("mousemove"), QString::number(at.x()),
+                                             QString::number(at.y()), QStringLiteral("click"),
+                                             QStringLiteral("1")}),
+                 0);
+        QTRY_COMPARE(area.presses, 1);
     }
 
     void textureSizes() {
