@@ -110,7 +110,7 @@ class MVideoG::Direct : public QWindow, protected QOpenGLFunctions {
 public:
     enum class Outcome { Drawn, NotExposed, Failed };
 
-    explicit Direct(MVideoG const &owner) : m_owner(owner) {
+    explicit Direct(MVideoG &owner) : m_owner(owner) {
         setSurfaceType(QSurface::OpenGLSurface);
         setFlags(Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
         // The picture covers the whole window: no depth, stencil or alpha to keep.
@@ -182,7 +182,7 @@ private:
         m_planes = Planes();
     }
 
-    MVideoG const &m_owner;
+    MVideoG &m_owner;
     std::unique_ptr<QOpenGLContext> m_context; // made at the first drawing
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     Planes m_planes;
@@ -194,6 +194,8 @@ MVideoG::MVideoG(int quality, QWidget *parent) : QOpenGLWidget(parent), m_qualit
 
 MVideoG::~MVideoG() {
     delete m_container; // with the native window and its context
+    m_container = nullptr;
+    m_direct = nullptr;
     if (!m_program)
         return;
     makeCurrent();
@@ -301,7 +303,7 @@ void MVideoG::Redraw(bool now) {
 
 void MVideoG::Direct::exposeEvent(QExposeEvent *) {
     if (isExposed())
-        const_cast<MVideoG &>(m_owner).Redraw(true);
+        m_owner.Redraw(true);
 }
 
 void MVideoG::Drawing() {
