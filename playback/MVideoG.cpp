@@ -331,7 +331,9 @@ bool MVideoG::Covered() const {
 }
 
 void MVideoG::Place() {
-    bool const direct = !m_directFailed && (m_frame || m_container) && isVisible() && !Covered();
+    // Made as soon as the surface shows, so that the window is up, with its context, by the
+    // time the first picture comes.
+    bool const direct = !m_directFailed && isVisible() && !Covered();
     if (direct == DrawsDirectly())
         return;
     if (direct) {
