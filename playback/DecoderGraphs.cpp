@@ -161,15 +161,17 @@ void Decoder::PreVid(int stream) {
             Link(format, m.videoOut, 630);
         }
     } else {
+        // Read once: the interface thread may change the size meanwhile (a resize request
+        // follows then), and the scaler's threads must suit the size it is given.
+        const int width = m_outputWidth.load();
+        const int height = m_outputHeight.load();
         AVFilterContext *scale =
             Create(graph, "scale", "vscale",
                    QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
-                       .arg(m_outputWidth.load())
-                       .arg(m_outputHeight.load())
+                       .arg(width)
+                       .arg(height)
                        .arg(QLatin1String(ScalerFlags(m_settings.vquality))),
-                   625, 626,
-                   ScalerThreads(ctx->width, ctx->height, m_outputWidth.load(),
-                                 m_outputHeight.load()));
+                   625, 626, ScalerThreads(ctx->width, ctx->height, width, height));
         AVFilterContext *format =
             Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
         Link(m.videoIn, scale, 628);

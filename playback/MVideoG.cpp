@@ -172,12 +172,13 @@ private:
     void Release() {
         if (!m_context)
             return;
-        if (m_context->makeCurrent(this)) {
+        // Without a current context the objects go with the context itself.
+        bool const current = m_context->makeCurrent(this);
+        if (current)
             glDeleteTextures(3, m_planes.textures);
-            m_program.reset();
-            m_context->doneCurrent();
-        }
         m_program.reset();
+        if (current)
+            m_context->doneCurrent();
         m_context.reset();
         m_planes = Planes();
     }
@@ -255,7 +256,6 @@ void MVideoG::Paint(AVFrame *frame) {
     }
     m_frame.reset(frame);
     m_drawn = false;
-    Place();
     Redraw(false);
 }
 
@@ -289,7 +289,6 @@ void MVideoG::Redraw(bool now) {
     switch (m_direct->Draw()) {
     case Direct::Outcome::Drawn:
         Drawing();
-        Drawn();
         break;
     case Direct::Outcome::NotExposed:
         break; // drawn when exposed
@@ -309,6 +308,7 @@ void MVideoG::Direct::exposeEvent(QExposeEvent *) {
 void MVideoG::Drawing() {
     m_drawn = true;
     m_catchUps = m_catchingUp ? m_catchUps + 1 : 0;
+    Drawn();
 }
 
 bool MVideoG::Covered() const {
@@ -421,16 +421,13 @@ void MVideoG::resizeGL(int w, int h) {
 void MVideoG::paintGL() {
     // While the native window shows the pictures, the widget is drawn only for Qt's own
     // composition (a resize, a grab), unseen beneath it.
-    bool const seen = !DrawsDirectly();
-    if (seen)
-        Drawing();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!m_frame || !Planar420(m_frame.get()))
         glClearColor(0, 0, 0, 0);
     else
         DrawFrame(*this, *m_frame, m_planes, m_viewport);
-    if (seen)
-        Drawn();
+    if (!DrawsDirectly())
+        Drawing();
 }
 
 #include "moc_MVideoG.cpp"

@@ -28,8 +28,9 @@ public:
 
     void Size(QPoint const &pos, QSize const &size) override;
     void Show(int width, int height) override;
-    // Keeps frame and draws it at the next update. A picture not yet drawn when the next one
-    // arrives is drawn first, at once (see the source for when it is skipped instead).
+    // Keeps frame and draws it at the next update (in the native window: once the events
+    // already queued have run). A picture not yet drawn when the next one arrives is drawn
+    // first, at once (see the source for when it is skipped instead).
     void Paint(AVFrame *frame) override;
 
     // Shader sources; es selects the OpenGL ES form with a precision statement.
@@ -68,7 +69,7 @@ private:
     void Watch();
     // Draws the current frame now (now) or at the next update.
     void Redraw(bool now);
-    // Records a drawing of the current frame.
+    // Records a drawing of the current frame that shows, and tells Drawn.
     void Drawing();
 
     int m_quality;

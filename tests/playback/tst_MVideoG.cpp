@@ -87,6 +87,12 @@ AVFrame *MakeFrame(int w, int h, Yuv const quads[4], int align = 64) {
     return frame;
 }
 
+// A frame of one sample all over.
+AVFrame *Uniform(int w, int h, Yuv s, int align = 64) {
+    Yuv const quads[4] = {s, s, s, s};
+    return MakeFrame(w, h, quads, align);
+}
+
 // A frame with neutral chroma whose Y columns alternate between even and odd.
 AVFrame *MakeColumns(int w, int h, int even, int odd) {
     AVFrame *frame = av_frame_alloc();
@@ -212,8 +218,7 @@ private slots:
         QFETCH(QColor, colour);
         if (!Open(QSize(64, 32)))
             QSKIP("no OpenGL context on this display");
-        Yuv const quads[4] = {sample, sample, sample, sample};
-        m_surface->Paint(MakeFrame(64, 32, quads));
+        m_surface->Paint(Uniform(64, 32, sample));
         QImage const image = m_surface->grabFramebuffer();
         QColor const got = image.pixelColor(32, 16);
         QVERIFY2(Near(got, colour), qPrintable(got.name() + " != " + colour.name()));
@@ -305,9 +310,8 @@ private slots:
             QSKIP("no window on this display");
         Recorder *recorder = area.surface;
         Yuv const grey{128, 128, 128};
-        Yuv const quads[4] = {grey, grey, grey, grey};
-        // The first picture: the native window is made when there is one to show.
-        AVFrame *first = MakeFrame(64, 32, quads);
+        // A first picture, so every step below starts from a drawn one.
+        AVFrame *first = Uniform(64, 32, grey);
         first->pts = -1;
         recorder->Paint(first);
         QTRY_VERIFY(recorder->drawn.contains(-1));
@@ -329,7 +333,7 @@ private slots:
                 settle();
                 continue;
             }
-            AVFrame *frame = MakeFrame(64, 32, quads);
+            AVFrame *frame = Uniform(64, 32, grey);
             frame->pts = last = step.toLongLong();
             recorder->Paint(frame);
         }
@@ -368,8 +372,7 @@ private slots:
         if (!QTest::qWaitForWindowExposed(&top))
             QSKIP("no window on this display");
         Yuv const grey{128, 128, 128};
-        Yuv const quads[4] = {grey, grey, grey, grey};
-        area->surface->Paint(MakeFrame(64, 32, quads));
+        area->surface->Paint(Uniform(64, 32, grey));
         QTRY_VERIFY(!area->surface->drawn.isEmpty());
         QCOMPARE(area->surface->DrawsDirectly(), direct);
     }
@@ -404,8 +407,7 @@ private slots:
 
         // A picture that comes while covered is drawn through the widget.
         Yuv const white{255, 128, 128};
-        Yuv const whites[4] = {white, white, white, white};
-        surface->Paint(MakeFrame(96, 64, whites));
+        surface->Paint(Uniform(96, 64, white));
         QTRY_VERIFY(OnScreen(surface, QPoint(48, 40)) == QColor(Qt::white));
         QVERIFY(OnScreen(surface, QPoint(48, 5)) == QColor(Qt::red));
 
@@ -424,8 +426,7 @@ private slots:
         if (!QTest::qWaitForWindowExposed(&area))
             QSKIP("no window on this display");
         Yuv const grey{128, 128, 128};
-        Yuv const quads[4] = {grey, grey, grey, grey};
-        area.surface->Paint(MakeFrame(96, 64, quads));
+        area.surface->Paint(Uniform(96, 64, grey));
         QTRY_VERIFY(!area.surface->drawn.isEmpty());
         if (!area.surface->DrawsDirectly())
             QSKIP("no OpenGL drawing in a native window on this display");
@@ -443,8 +444,7 @@ private slots:
         if (m_surface->context()->isOpenGLES())
             QSKIP("OpenGL ES cannot report texture sizes");
         Yuv const grey{128, 128, 128};
-        Yuv const quads[4] = {grey, grey, grey, grey};
-        AVFrame *frame = MakeFrame(1280, 720, quads, 32);
+        AVFrame *frame = Uniform(1280, 720, grey, 32);
         QCOMPARE(frame->linesize[0], 1280);
         QCOMPARE(frame->linesize[1], 640);
         QCOMPARE(frame->linesize[2], 640);
@@ -467,8 +467,7 @@ private slots:
         if (!Open(QSize(64, 32)))
             QSKIP("no OpenGL context on this display");
         Yuv const white{255, 128, 128};
-        Yuv const quads[4] = {white, white, white, white};
-        AVFrame *frame = MakeFrame(64, 32, quads);
+        AVFrame *frame = Uniform(64, 32, white);
         m_surface->Paint(frame);
         m_surface->Show(0, 0);
         QVERIFY(m_surface->isHidden());
