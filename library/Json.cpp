@@ -24,4 +24,19 @@ int Int(QJsonValue const &value) {
     return int(n);
 }
 
+bool SameId(QJsonValue const &a, QJsonValue const &b) {
+    return a.isString() && b.isString() &&
+           a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+}
+
+QJsonValue ById(QJsonObject const &object, QString const &key) {
+    auto const exact = object.constFind(key);
+    if (exact != object.constEnd())
+        return exact.value();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 } // namespace Json

@@ -22,5 +22,11 @@ inline QJsonArray Arr(QJsonValue const &value) {
 inline QJsonObject Obj(QJsonValue const &value) {
     return value.toObject();
 }
+// Identifiers are hexadecimal text that may come in either case: two name the same thing when
+// they match ignoring case. Anything but a string matches nothing.
+bool SameId(QJsonValue const &a, QJsonValue const &b);
+// The value under key in object, the key matched as an identifier: an exact match first, then
+// one in another case.
+QJsonValue ById(QJsonObject const &object, QString const &key);
 
 } // namespace Json

@@ -23,7 +23,7 @@ QVector<Range> Ranges(QJsonObject const &learner, QJsonObject const &info) {
     QJsonObject const limits = Json::Obj(learner.value(QLatin1String("limit")));
     QVector<Range> ranges;
     for (QJsonValue const &entry :
-         Json::Arr(limits.value(Json::Str(info.value(QLatin1String("_id")))))) {
+         Json::Arr(Json::ById(limits, Json::Str(info.value(QLatin1String("_id")))))) {
         QJsonArray const pair = Json::Arr(entry);
         ranges.append(Range{Json::Long(pair.at(0)), Json::Long(pair.at(1))});
     }

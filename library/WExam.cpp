@@ -1,13 +1,17 @@
 #include "library/WExam.h"
 
+#include <algorithm>
+
 #include "library/Json.h"
 
 WExam::WExam(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
              bool enabled, QJsonArray const &passed)
     : WContent(rowNumber, item, segment, prerequisite, enabled, Exam) {
     QJsonObject const exam = Json::Obj(item.value(QLatin1String("exam")));
-    // The ids compare as JSON values, exactly.
-    m_passed = passed.contains(item.value(QLatin1String("_id")));
+    // Passes are stored in lower case; the document may write its ids in capitals.
+    QJsonValue const id = item.value(QLatin1String("_id"));
+    m_passed = std::any_of(passed.begin(), passed.end(),
+                           [&id](QJsonValue const &pass) { return Json::SameId(pass, id); });
     m_preq = Json::Long(exam.value(QLatin1String("preq"))) != 0;
     m_online = Json::Long(exam.value(QLatin1String("online"))) != 0;
     m_mark = Json::Int(exam.value(QLatin1String("mark")));

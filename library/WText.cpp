@@ -1,5 +1,7 @@
 #include "library/WText.h"
 
+#include <QUrl>
+
 #include "library/Json.h"
 
 WText::WText(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
@@ -9,9 +11,14 @@ WText::WText(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *p
       m_data(dir.absoluteFilePath(QStringLiteral("data"))) {}
 
 QString WText::Pictures(QString const &html, QDir const &dir) {
+    // A bare path is read as a web address, where "#" and "?" end the path; and a quote or "&"
+    // would end or change the attribute it sits in. Everything but letters, digits, "-._~" and
+    // "/" is percent-encoded.
+    QString const folder =
+        QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(
+                                        dir.absoluteFilePath(QStringLiteral("data")), "/"));
     QString body = html;
-    return body.replace(QStringLiteral("/img"), dir.absoluteFilePath(QStringLiteral("data")),
-                        Qt::CaseSensitive);
+    return body.replace(QStringLiteral("/img"), folder, Qt::CaseSensitive);
 }
 
 #include "moc_WText.cpp"

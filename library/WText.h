@@ -12,7 +12,8 @@ public:
     WText(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
           bool enabled, QDir const &dir);
 
-    // Every "/img" of a body (case-sensitive) becomes the absolute path of the data folder.
+    // Every "/img" of a body (case-sensitive) becomes the file address of the data folder,
+    // percent-encoded, so that any folder name reads back as the same path.
     static QString Pictures(QString const &html, QDir const &dir);
 
     QString const &Body() const { return m_body; }

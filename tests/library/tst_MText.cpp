@@ -13,6 +13,7 @@
 #include "common/TestSupport.h"
 #include "app/Startup.h"
 #include "library/MText.h"
+#include "library/WText.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ class tst_MText : public QObject {
         return image.save(path, "PNG") ? path : QString();
     }
     // A body as the course pane hands it over: "/img" already points at the data folder.
-    QString Body(QString body) const {
-        return body.replace(QLatin1String("/img"), m_data.absolutePath());
-    }
+    QString Body(QString const &body) const { return WText::Pictures(body, QDir(m_course.path())); }
 
 private slots:
     void initTestCase() {
@@ -193,6 +192,39 @@ private slots:
         picture = Pictures(m_text->document()).value(0);
         QCOMPARE(picture.intProperty(MText::kNaturalWidth), -1);
         QVERIFY(!picture.hasProperty(QTextFormat::ImageWidth));
+    }
+
+    // A course folder whose name has characters of web addresses or of HTML in it: the
+    // pictures of its texts still show.
+    void oddFolder_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("hash") << "course #1";
+        QTest::newRow("question mark") << "what?now";
+        QTest::newRow("percent") << "100%41";
+        QTest::newRow("quote and ampersand") << "a'b&amp;c\"d";
+        QTest::newRow("Farsi") << QString::fromUtf8("دوره");
+    }
+    void oddFolder() {
+        QFETCH(QString, folder);
+        QTemporaryDir root;
+        QDir const course(root.filePath(folder));
+        QVERIFY(course.mkpath("data"));
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(course.filePath("data/b.png"), "PNG"));
+        m_text->Show("Odd", WText::Pictures("<p>x<img src='/img/b.png'>y</p>", course),
+                     QDir(course.filePath("data")));
+        QList<QTextImageFormat> const pictures = Pictures(m_text->document());
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures[0].intProperty(MText::kNaturalWidth), 40);
+        QCOMPARE(pictures[0].width(), 40.0);
+        QCOMPARE(Blocks(m_text->document()).value(2).text, QStringLiteral("#"));
+        QVariant const data =
+            m_text->document()->resource(QTextDocument::ImageResource, QUrl(pictures[0].name()));
+        QImage const shown = data.type() == QVariant::ByteArray
+                                 ? QImage::fromData(data.toByteArray())
+                                 : qvariant_cast<QImage>(data);
+        QCOMPARE(shown.width(), 40);
     }
 
     void picturePath_data() {

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "common/TestSupport.h"
@@ -274,19 +275,88 @@ private slots:
         QVERIFY(!quiz->Running());
         QCOMPARE(quiz->QuestionCount(), 3);
         QVERIFY(quiz->Passed());
-        // Ids compare exactly: "BB" is not "bb".
+        // Ids compare ignoring case: "BB" is "bb".
         auto *other = qobject_cast<WExam *>(rows[4]);
-        QVERIFY(other && !other->Passed());
+        QVERIFY(other && other->Passed());
         QCOMPARE(other->Duration(), 0);
         QVERIFY(!other->IsPrerequisite());
         QCOMPARE(other->Prerequisite(), quiz);
     }
 
-    // "/img" in a text body points into the data folder; other cases are left alone.
+    // The learner document names exams and courses by ids that may differ in case from the
+    // course documents' (passes are stored in lower case): they still match.
+    void idCase_data() {
+        QTest::addColumn<QString>("examId");
+        QTest::addColumn<QString>("passed");
+        QTest::addColumn<QString>("courseId");
+        QTest::addColumn<QString>("limitKey");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("same case") << "5f01ab00112233445566778a"
+                                   << "5f01ab00112233445566778a"
+                                   << "c0ffee"
+                                   << "c0ffee"
+                                   << "1e 2t";
+        QTest::newRow("exam in capitals") << "5F01AB00112233445566778A"
+                                          << "5f01ab00112233445566778a"
+                                          << "c0ffee"
+                                          << "c0ffee"
+                                          << "1e 2t";
+        QTest::newRow("pass in capitals") << "5f01ab00112233445566778a"
+                                          << "5F01AB00112233445566778A"
+                                          << "c0ffee"
+                                          << "c0ffee"
+                                          << "1e 2t";
+        QTest::newRow("another exam passed") << "5f01ab00112233445566778a"
+                                             << "5f01ab00112233445566778b"
+                                             << "c0ffee"
+                                             << "c0ffee"
+                                             << "1e 2t<";
+        QTest::newRow("course in capitals") << "aa"
+                                            << "aa"
+                                            << "C0FFEE"
+                                            << "c0ffee"
+                                            << "1e 2t";
+        QTest::newRow("limit key in capitals") << "aa"
+                                               << "aa"
+                                               << "c0ffee"
+                                               << "C0FFEE"
+                                               << "1e 2t";
+        QTest::newRow("another course") << "aa"
+                                        << "aa"
+                                        << "c0ffee"
+                                        << "c0ffef"
+                                        << "1e- 2t-";
+    }
+    void idCase() {
+        QFETCH(QString, examId);
+        QFETCH(QString, passed);
+        QFETCH(QString, courseId);
+        QFETCH(QString, limitKey);
+        QFETCH(QString, rows);
+        Build("[{'type': 'exm', 'stat': 1, '_id': '" + examId +
+                  "', 'exam': {'preq': 1}}, {'type': 'txt', 'stat': 1}]",
+              "{'exams': ['" + passed + "'], 'limit': {'" + limitKey + "': [[1, 2]]}}",
+              "{'_id': '" + courseId + "', 'name': 'Course'}");
+        // A row behind an exam that is not passed ends in "<".
+        QStringList summary;
+        for (WContent *row : Rows()) {
+            QString s = QString::number(row->Number()) + QLatin1Char("vte"[row->Kind()]);
+            if (!row->Enabled())
+                s += QLatin1Char('-');
+            if (row->Prerequisite() && !row->Prerequisite()->Passed())
+                s += QLatin1Char('<');
+            summary << s;
+        }
+        QCOMPARE(summary.join(QLatin1Char(' ')), rows);
+    }
+
+    // "/img" in a text body becomes the data folder's file address; other cases are left
+    // alone.
     void pictures_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("body");
-        QString const data = QDir(m_dir.path()).absoluteFilePath("data");
+        QString const data =
+            QUrl::fromLocalFile(QDir(m_dir.path()).absoluteFilePath("data")).toString();
         QTest::newRow("reference") << "<img src='/img/x.png'>"
                                    << "<img src='" + data + "/x.png'>";
         QTest::newRow("upper case kept") << "<img src='/IMG/x.png'>"
