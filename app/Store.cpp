@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
@@ -141,13 +142,18 @@ QString Store::MoveAside(const QString &oldPath, const QDateTime &when) {
     return QString();
 }
 
-bool Store::LoadLearner(const QByteArray &lid, QJsonObject *doc) {
+bool Store::LoadLearner(const QByteArray &lid, QJsonObject *doc, QSqlError *error) {
     *doc = QJsonObject();
     QSqlQuery q;
     q.prepare("SELECT doc FROM learners WHERE lid = ?");
     q.addBindValue(lid);
-    if (!q.exec())
-        return !HasLearnerTable(); // a database of another version has no documents
+    if (!q.exec()) {
+        if (!HasLearnerTable())
+            return true; // a database of another version has no documents
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
     if (q.next())
         *doc = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
     return true;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QSqlError>
 #include <QString>
 
 class Store {
@@ -22,9 +23,10 @@ public:
     // this version also get the learner document and page tables. Run right after Open().
     static void Prepare();
 
-    // The learner document of a package: false only when the query fails; a missing row, a
-    // missing table or a stored value that is not a JSON object gives an empty object.
-    static bool LoadLearner(const QByteArray &lid, QJsonObject *doc);
+    // The learner document of a package: false only when the query fails (its error in
+    // *error when given); a missing row, a missing table or a stored value that is not a JSON
+    // object gives an empty object.
+    static bool LoadLearner(const QByteArray &lid, QJsonObject *doc, QSqlError *error = nullptr);
     // Stores the learner document of a package as compact JSON, replacing the previous one.
     static bool StoreLearner(const QByteArray &lid, const QJsonObject &doc);
 

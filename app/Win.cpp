@@ -327,6 +327,7 @@ void Win::StartMedia(WMedia *media, MediaItem const &item, NowPlaying const &inf
     m_media = media;
     m_item = item;
     m_info = info;
+    m_positionReported = false;
     // The playback downloader fetches this item itself: the download list lets go of its file.
     PauseDownloads(true, item.id);
     m_decoder->Start(media, item, PlaybackSettings::From(*CONFS));
@@ -359,6 +360,7 @@ void Win::Playing(int position, bool seeked) {
             m_spanStart = position;
         }
         m_lastPosition = position;
+        m_positionReported = true;
         m_main->Foot()->Playing(position);
         return;
     }

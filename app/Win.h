@@ -122,7 +122,8 @@ public:
     // newest gets the new-version notice, one older than the required the update demand.
     void CheckUpdate();
     // Asks the service whether the exam of the open course may start; done(error, wait) once.
-    void ExamCheck(QByteArray const &examId, std::function<void(int, int)> const &done);
+    // Virtual for tests.
+    virtual void ExamCheck(QByteArray const &examId, std::function<void(int, int)> const &done);
     // Row ids of the upload queue whose post is in flight.
     QSet<int> const &UploadsInFlight() const { return m_sending; }
     Service &service() { return m_service; }
@@ -195,8 +196,10 @@ private:
     void BuildScreens();
     void ConnectError();
     void ShowError(int code, int sub, QString const &text, bool course = false);
-    // The course picture is there: the screens take the course's pictures, the surface fits
-    // the settings.
+    // The opened course's screens: its picture folder, its default picture and a surface that
+    // fits the settings.
+    void PrepareScreens(QString const &picture);
+    // The course picture is there: it shows unless something else is on the player area.
     void CoursePicture(QString const &name);
     // The overlay's buttons: the current media again, its files anew, the exam target, the
     // course's opening again.
@@ -217,6 +220,7 @@ private:
     bool m_courseOpen = false;
     bool m_playing = false;
     int m_lastPosition = 0;
+    bool m_positionReported = false; // the decoder reported a position since the last start
     int m_spanStart = 0;
     int m_layoutState = -1; // 1 narrow, 0 wide, -1 before the first decision
     QString m_courseName;

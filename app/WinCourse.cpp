@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include "app/Configs.h"
+#include "app/Store.h"
 #include "app/WDialog.h"
 #include "app/WSide.h"
 #include "app/Win.h"
@@ -52,8 +53,7 @@ void Win::Course(QByteArray const &lid, QByteArray const &cid) {
 
     SetCourseIds(lid, cid);
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT c.path, c.info, c.data, l.doc FROM courses c LEFT JOIN "
-                             "learners l ON l.lid = c.lid WHERE c.lid = ? AND c.cid = ?"));
+    q.prepare(QStringLiteral("SELECT path, info, data FROM courses WHERE lid = ? AND cid = ?"));
     q.addBindValue(lid);
     q.addBindValue(cid);
     if (!q.exec()) {
@@ -65,11 +65,18 @@ void Win::Course(QByteArray const &lid, QByteArray const &cid) {
         CourseLoad(kNoCourseCode, 0, tr("Course Missing."));
         return;
     }
+    // Read apart from the course row: a database of another version has no learner documents,
+    // which reads as an empty one, not as a failed query.
+    QJsonObject learner;
+    QSqlError learnerError;
+    if (!Store::LoadLearner(lid, &learner, &learnerError)) {
+        DbError(learnerError);
+        return;
+    }
     m_courseFolder = QDir(q.value(0).toString());
     m_courseFolder.mkpath(kData);
     QJsonObject const info = Object(q.value(1).toByteArray());
     QJsonArray const data = QJsonDocument::fromJson(q.value(2).toByteArray()).array();
-    QJsonObject const learner = Object(q.value(3).toByteArray());
     SetLearner(learner);
 
     m_decoder->SetCourseFolder(m_courseFolder);
@@ -84,15 +91,20 @@ void Win::Course(QByteArray const &lid, QByteArray const &cid) {
     QCoreApplication::processEvents();
     m_side->Courses()->hide();
     m_course->Course(m_courseFolder, info, data, learner);
+    // The screens and the surface are ready before a row can be clicked: a video started before
+    // a course picture that has to be fetched arrives must have a surface to show on.
+    QString const img = info.value(QLatin1String("img")).toString();
+    PrepareScreens(img);
     QCoreApplication::processEvents();
     setCursor(Qt::ArrowCursor);
     m_side->setEnabled(true);
     QCoreApplication::processEvents();
 
-    QString const img = info.value(QLatin1String("img")).toString();
     QPointer<Win> self(this);
-    Image(img, [self, img] {
-        if (self)
+    QString const folder = m_courseFolder.path();
+    Image(img, [self, img, folder] {
+        // Only for the opening that asked: the learner may have left for another course.
+        if (self && self->m_courseOpen && self->m_courseFolder.path() == folder)
             self->CoursePicture(img);
     });
     Images(data);
@@ -106,16 +118,23 @@ void Win::Course(QByteArray const &lid, QByteArray const &cid) {
         DbError(last.lastError());
 }
 
-void Win::CoursePicture(QString const &name) {
-    m_main->Loading(1);
+void Win::PrepareScreens(QString const &picture) {
     QDir const data(m_courseFolder.filePath(kData));
     m_main->Image()->SetFolder(data);
     m_main->Exam()->SetFolder(data);
-    m_main->SetDefaultImage(name);
-    m_main->Image()->Show(name);
+    m_main->SetDefaultImage(picture);
     if (CONFS->vgpu)
         AllowOpenGl();
     m_main->BuildSurface(CONFS->vgpu, CONFS->vhwd, CONFS->vquality);
+}
+
+void Win::CoursePicture(QString const &name) {
+    // A row started or refused while the picture was on its way owns the area now; the picture
+    // shows when that row stops.
+    if (m_started || m_media || !m_error->isHidden())
+        return;
+    m_main->Loading(1);
+    m_main->Image()->Show(name);
 }
 
 void Win::CourseLoad(int code, int sub, QString const &text) {
@@ -246,12 +265,15 @@ void Win::Stop(bool keepScreen, bool quitting) {
     if (m_started)
         m_started->Mark(false);
     if (m_media) {
-        QSqlQuery resume;
-        resume.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-        resume.addBindValue(m_item.id);
-        resume.addBindValue(m_lastPosition);
-        if (!resume.exec())
-            DbError(resume.lastError());
+        // A start stopped before the decoder reported where it is keeps the stored position.
+        if (m_positionReported) {
+            QSqlQuery resume;
+            resume.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+            resume.addBindValue(m_item.id);
+            resume.addBindValue(m_lastPosition);
+            if (!resume.exec())
+                DbError(resume.lastError());
+        }
         CloseSpan();
         m_spanStart = 0;
         m_lastPosition = 0;

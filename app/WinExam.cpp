@@ -39,6 +39,10 @@ void Win::LeaveCourse() {
     m_main->Exam()->Forget();
     m_courseOpen = false;
     m_current = nullptr;
+    // Nothing of the course stays on the player area, also not once the next course opens.
+    m_main->HideAll();
+    m_main->SetDefaultImage(QString());
+    m_main->Logo()->show();
     m_side->Home();
 }
 

@@ -5,10 +5,14 @@
 // one), stopping with the resume position and the view record, deleting files, and the course
 // pictures kept inside the course's "data" folder. Positions come through the decoder's
 // Playing signal, so no test waits for playback.
+#include <utility>
+
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -36,6 +40,7 @@
 #include "playback/Decoder.h"
 #include "playback/MImage.h"
 #include "playback/MVideoG.h"
+#include "player/WLogo.h"
 #include "player/WMain.h"
 
 namespace {
@@ -68,6 +73,8 @@ class PictureServer : public QTcpServer {
 public:
     int requests = 0;
     QByteArray body = "picture";
+    bool hold = false; // picture requests wait for Release
+    QList<QPointer<QTcpSocket>> held;
     PictureServer() {
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -76,16 +83,27 @@ public:
                     QByteArray const request = socket->readAll();
                     if (!request.contains("\r\n\r\n"))
                         return;
-                    if (request.startsWith("GET") && request.contains("/img/"))
+                    bool const picture = request.startsWith("GET") && request.contains("/img/");
+                    if (picture)
                         ++requests;
-                    socket->write(
-                        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-                        "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
+                    if (picture && hold)
+                        held << socket;
+                    else
+                        Answer(socket);
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
+    }
+    void Answer(QTcpSocket *socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+    void Release() {
+        for (QTcpSocket *socket : std::exchange(held, {}))
+            if (socket)
+                Answer(socket);
     }
 };
 
@@ -173,6 +191,12 @@ private slots:
     }
 
     void init() {
+        // A test may have left the database as another version leaves it.
+        QSqlQuery(QStringLiteral("UPDATE configs SET val = '1' WHERE key = 'ver'")).exec();
+        Store::Prepare();
+        QVERIFY(Store::StoreLearner(
+            kLid,
+            QJsonDocument::fromJson(Json("{'confs': 0, 'limit': {'c0ffee': [[1, 4]]}}")).object()));
         m_folder = new QTemporaryDir;
         QSqlQuery(QStringLiteral("DELETE FROM courses")).exec();
         QSqlQuery(QStringLiteral("DELETE FROM metas")).exec();
@@ -395,6 +419,170 @@ private slots:
         QCOMPARE(Resume(kFirstId), qint64(30));
         QCOMPARE(m_win->StartedContent(), Row("Notes"));
         QVERIFY(m_win->TextScreen()->isVisible());
+    }
+
+    // A start that ends before the decoder reported any position (a quick switch, a failure
+    // while loading) keeps the stored resume position; one that reported a position stores it.
+    void resumeKept_data() {
+        QTest::addColumn<bool>("playedBefore"); // the item played and stopped once before
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("position"); // reported by the decoder; -1 for none
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<qint64>("resume");
+        QTest::newRow("stopped at once") << false << "stop" << -1 << qint64(42) << qint64(42);
+        QTest::newRow("another row at once") << false << "switch" << -1 << qint64(42) << qint64(42);
+        QTest::newRow("failed while loading") << false << "error" << -1 << qint64(42) << qint64(42);
+        QTest::newRow("nothing stored before") << false << "stop" << -1 << qint64(-1) << qint64(-1);
+        QTest::newRow("a position of the start before")
+            << true << "stop" << -1 << qint64(42) << qint64(42);
+        QTest::newRow("played from the start") << false << "stop" << 0 << qint64(42) << qint64(0);
+        QTest::newRow("played, then failed") << false << "error" << 7 << qint64(42) << qint64(7);
+    }
+    void resumeKept() {
+        QFETCH(bool, playedBefore);
+        QFETCH(QString, end);
+        QFETCH(int, position);
+        QFETCH(qint64, stored);
+        QFETCH(qint64, resume);
+        auto const storeResume = [stored] {
+            QSqlQuery q;
+            q.prepare(stored >= 0 ? "REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"
+                                  : "DELETE FROM metas WHERE id = ?");
+            q.addBindValue(kFirstId);
+            if (stored >= 0)
+                q.addBindValue(stored);
+            return q.exec();
+        };
+        // Nothing really plays: the decoder's signals come from the test.
+        m_win->decoder()->Shutdown();
+        Open();
+        if (playedBefore) {
+            m_win->Start(MediaRow("First"));
+            Watch(12);
+            m_win->Stop(false, false);
+            QCOMPARE(Resume(kFirstId), qint64(12));
+        }
+        QVERIFY(storeResume());
+
+        m_win->Start(MediaRow("First"));
+        QCOMPARE(m_win->CurrentMedia(), MediaRow("First"));
+        if (position >= 0)
+            m_win->Playing(position, false);
+        if (end == "stop")
+            m_win->Stop(false, false);
+        else if (end == "switch")
+            m_win->Start(Row("Notes"));
+        else
+            m_win->Error(602, -1, QString());
+        QVERIFY(m_win->StartedContent() != MediaRow("First"));
+        QCOMPARE(Resume(kFirstId), resume);
+    }
+
+    // A course picture that arrives after a row was started, or refused, leaves the player
+    // area to that row: the video keeps its surface on top, the text and the error stay shown.
+    void latePicture_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("pictureShown");
+        QTest::newRow("nothing started") << QString() << true;
+        QTest::newRow("a video") << "First" << false;
+        QTest::newRow("a text") << "Notes" << false;
+        QTest::newRow("refused: locked") << "Locked" << false;
+        QTest::newRow("refused: behind an exam") << "Second" << false;
+    }
+    void latePicture() {
+        QFETCH(QString, row);
+        QFETCH(bool, pictureShown);
+        PictureServer server;
+        QImage cover(40, 40, QImage::Format_RGB32);
+        cover.fill(Qt::green);
+        QBuffer png(&server.body);
+        server.body.clear();
+        QVERIFY(png.open(QIODevice::WriteOnly) && cover.save(&png, "PNG"));
+        server.hold = true;
+        m_win.reset();
+        m_win = std::make_unique<TestWin>(server.serverPort());
+        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        // Nothing really plays: the decoder's signals come from the test.
+        m_win->decoder()->Shutdown();
+        AddCourse(kCidA, QStringLiteral("Course A"), QStringLiteral("late.png"));
+        Open();
+        QTRY_COMPARE(server.held.size(), 1);
+
+        if (!row.isEmpty())
+            m_win->Start(Row(row));
+        if (row == "First") {
+            m_win->Started(MediaRow("First"), 64, 48);
+            QVERIFY(m_win->Main()->SurfaceWidget());
+            QVERIFY(m_win->Main()->SurfaceWidget()->isVisible());
+        }
+        bool const refused = row == "Locked" || row == "Second";
+        QCOMPARE(Overlay()->isVisible(), refused);
+
+        server.Release();
+        QString const file = m_win->CourseFolderDir().filePath("data/late.png");
+        QTRY_VERIFY(QFile::exists(file));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_win->Main()->Image()->isVisible(), pictureShown);
+        QCOMPARE(Overlay()->isVisible(), refused);
+        if (row == "First")
+            QVERIFY(m_win->Main()->SurfaceWidget()->isVisible());
+        if (row == "Notes")
+            QVERIFY(m_win->TextScreen()->isVisible());
+        // Once the row stops, the course's picture is what the area shows.
+        if (!row.isEmpty() && !refused) {
+            m_win->Stop(false, false);
+            QVERIFY(m_win->Main()->Image()->isVisible());
+        }
+    }
+
+    // Back to the course list: the player area forgets the course's text and picture and
+    // shows the logo, also when the next course (without a picture) opens.
+    void backClears_data() {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("a text") << "Notes";
+        QTest::newRow("the course picture") << QString();
+    }
+    void backClears() {
+        QFETCH(QString, row);
+        AddCourse(kCidA, QStringLiteral("Course A"), QStringLiteral("cover.png"));
+        QDir const data(m_folder->filePath(QString::fromLatin1(kCidA.toHex()) + "/data"));
+        QVERIFY(data.mkpath("."));
+        QImage cover(40, 40, QImage::Format_RGB32);
+        cover.fill(Qt::green);
+        QVERIFY(cover.save(data.filePath("cover.png")));
+        Open(kCidA);
+        if (!row.isEmpty())
+            m_win->Start(Row(row));
+        QVERIFY(m_win->TextScreen()->isVisible() || m_win->Main()->Image()->isVisible());
+
+        m_win->Back();
+        QVERIFY(!m_win->CourseOpen());
+        QVERIFY(m_win->TextScreen()->isHidden());
+        QVERIFY(m_win->Main()->Image()->isHidden());
+        QVERIFY(m_win->Main()->Logo()->isVisible());
+        QCOMPARE(m_win->Main()->DefaultImage(), QString());
+
+        Open(kCidB);
+        QVERIFY(m_win->TextScreen()->isHidden());
+        QVERIFY(m_win->Main()->Image()->isHidden());
+    }
+
+    // A database of another version has no learner documents and is used as it is: a course
+    // opens with no learner document, rather than failing with the dialog that resets it.
+    void databaseWithoutLearners() {
+        QVERIFY(QSqlQuery().exec(QStringLiteral("UPDATE configs SET val = '2' WHERE key = 'ver'")));
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TABLE learners")));
+        Store::Prepare(); // as a start does: another version is left unchanged
+        QVERIFY(!QSqlDatabase::database().tables().contains(QStringLiteral("learners")));
+
+        Open(kCidA);
+        QVERIFY(m_win->findChildren<WDialog *>().isEmpty());
+        QCOMPARE(m_win->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(m_win->Side()->isEnabled());
+        QVERIFY(Row("First"));
+        QVERIFY(!Row("First")->Enabled()); // no document: no access ranges
+        QVERIFY(m_win->Learner().isEmpty());
+        QVERIFY(!QSqlDatabase::database().tables().contains(QStringLiteral("learners")));
     }
 
     // Deleting the files of a row that is not playing leaves the running one alone.
