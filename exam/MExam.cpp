@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QRadioButton>
@@ -10,7 +11,6 @@
 #include <QResizeEvent>
 #include <QScroller>
 #include <QSqlQuery>
-#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -150,8 +150,14 @@ QString MExam::CountdownText(qint64 s) {
     return text + QStringLiteral("%1").arg(s % kMinuteSec);
 }
 
-QString MExam::ClockText(int seconds) {
-    return QTime(0, 0).addSecs(seconds).toString(QStringLiteral("hh:mm:ss"));
+QString MExam::ClockText(qint64 seconds) {
+    seconds = qMax<qint64>(0, seconds);
+    QString const days =
+        seconds >= kDaySec ? QStringLiteral("%1d/").arg(seconds / kDaySec) : QString();
+    return days + QStringLiteral("%1:%2:%3")
+                      .arg((seconds % kDaySec) / kHourSec, 2, 10, QLatin1Char('0'))
+                      .arg((seconds % kHourSec) / kMinuteSec, 2, 10, QLatin1Char('0'))
+                      .arg(seconds % kMinuteSec, 2, 10, QLatin1Char('0'));
 }
 
 QString MExam::Conditions(WExam const *exam) {
@@ -191,6 +197,7 @@ void MExam::Show(WExam *exam) {
         show();
         return;
     }
+    AbandonCheck();
     m_timer->hide();
     if (QWidget *old = takeWidget())
         old->deleteLater(); // with the old questions and timers
@@ -219,6 +226,7 @@ void MExam::Show(WExam *exam) {
 }
 
 void MExam::Forget() {
+    AbandonCheck();
     disconnect(m_gone);
     m_timer->hide();
     if (QWidget *old = takeWidget())
@@ -379,16 +387,23 @@ void MExam::Starting() {
     m_start->SetLoading(true);
     m_failure->hide();
     QPointer<MExam> self(this);
-    QPointer<QWidget> screen(m_screen);
-    auto done = [self, screen](int error, int wait) {
-        // The answer of a screen that has been replaced meanwhile is dropped.
-        if (self && screen && screen == self->m_screen)
+    int const check = ++m_check;
+    auto done = [self, check](int error, int wait) {
+        // An answer that comes after the learner left the exam, or after its screen was
+        // replaced, starts nothing: an exam must never run out of the learner's sight.
+        if (self && check == self->m_check)
             self->Checked(error, wait);
     };
     if (Win *win = Host(this))
         win->ExamCheck(m_exam->Id(), done);
     else
         done(-1, 0); // no window to ask through: as if the service could not be reached
+}
+
+void MExam::AbandonCheck() {
+    ++m_check;
+    if (m_screen)
+        m_start->SetLoading(false); // the button belongs to the screen
 }
 
 void MExam::Checked(int error, int wait) {
@@ -415,7 +430,7 @@ void MExam::Begin() {
     m_start->hide();
     if (m_exam->Duration() <= 0)
         return; // untimed: the learner ends it
-    m_remaining = m_exam->Duration() * int(kMinuteSec);
+    m_remaining = m_exam->Duration() * kMinuteSec;
     m_timer->setText(ClockText(m_remaining));
     m_timer->adjustSize();
     m_timer->move(kTimerLeftPx, height() - kTimerBottomPx);
@@ -515,6 +530,13 @@ void MExam::StoreWait(qint64 num) {
     q.addBindValue(m_exam->Id());
     q.addBindValue(num);
     q.exec();
+}
+
+void MExam::hideEvent(QHideEvent *event) {
+    // A minimised window hides its widgets too; the learner has not left the exam then.
+    if (!event->spontaneous())
+        AbandonCheck();
+    QScrollArea::hideEvent(event);
 }
 
 void MExam::resizeEvent(QResizeEvent *event) {

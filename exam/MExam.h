@@ -50,8 +50,9 @@ public:
     // Remaining wait as days "d/", hours, minutes and seconds without leading zeros: 3725 s
     // read "1:2:5", 3600 s "1:0:0".
     static QString CountdownText(qint64 seconds);
-    // The running exam's remaining time as "hh:mm:ss".
-    static QString ClockText(int seconds);
+    // The running exam's remaining time as "hh:mm:ss", with the whole days before it as "%1d/"
+    // from a day on: 90061 s read "1d/01:01:01".
+    static QString ClockText(qint64 seconds);
     // The conditions line of an exam: the texts that apply, or empty when none does.
     static QString Conditions(WExam const *exam);
     // The places of four answers in the 2 x 2 grid, shuffled with the generator.
@@ -89,6 +90,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The learner has moved on: an exam check still waiting is abandoned.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void Build(WExam *exam);
@@ -103,6 +106,8 @@ private:
     void Record(int correct, bool passed);
     void Countdown(qint64 seconds);
     void StoreWait(qint64 num);
+    // Drops the answer of the exam check in flight, if any, and frees the start button.
+    void AbandonCheck();
     qint64 Now() const { return m_now(); }
 
     QPointer<WExam> m_exam;         // the exam shown; null after its row is gone
@@ -125,8 +130,11 @@ private:
     QLabel *m_empty = nullptr; // the notice of an exam without questions
     QTimer *m_examTimer = nullptr;
     QTimer *m_waitTimer = nullptr;
-    int m_remaining = 0;   // seconds of the running exam still to show
-    qint64 m_waitLeft = 0; // seconds of the wait countdown still to show
+    qint64 m_remaining = 0; // seconds of the running exam still to show
+    qint64 m_waitLeft = 0;  // seconds of the wait countdown still to show
+    // Numbers the exam checks; only the answer to the latest one, asked while the learner
+    // stays on this screen, is used.
+    int m_check = 0;
 
     std::function<qint64()> m_now;
     int m_tickMs = kTickMs;

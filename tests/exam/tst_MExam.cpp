@@ -4,6 +4,8 @@
 // document), the exam check against the local course service, exams without questions, rows of
 // a rebuilt course pane, a running exam that cannot be left, pictures kept in the data folder,
 // and the conditions line's icons. The clock and the timers are driven by the tests.
+#include <utility>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -27,6 +29,7 @@
 #include "exam/MExam.h"
 #include "exam/WQuestion.h"
 #include "library/SCourse.h"
+#include "library/WContent.h"
 #include "library/WExam.h"
 #include "player/BButton.h"
 #include "player/WMain.h"
@@ -91,6 +94,16 @@ QStringList StoredExams() {
     return ids;
 }
 
+// A window whose exam checks wait until the test answers them.
+class HeldChecks : public Win {
+public:
+    using Win::Win;
+    std::function<void(int, int)> answer;
+    void ExamCheck(QByteArray const &, std::function<void(int, int)> const &done) override {
+        answer = done;
+    }
+};
+
 } // namespace
 
 class tst_MExam : public QObject {
@@ -104,9 +117,12 @@ class tst_MExam : public QObject {
 
     MExam *Screen() const { return m_win->Main()->Exam(); }
 
-    void Window(QString const &api = kClosedApi) {
+    void Window(QString const &api = kClosedApi, bool heldChecks = false) {
         m_win.reset();
-        m_win = std::make_unique<Win>(api);
+        if (heldChecks)
+            m_win = std::make_unique<HeldChecks>(api);
+        else
+            m_win = std::make_unique<Win>(api);
         m_win->SetCourseIds(kLid, kCid);
         Screen()->SetClock([this] { return m_now; });
         Screen()->SetTickInterval(kNeverMs);
@@ -256,6 +272,47 @@ private slots:
         QCOMPARE(MExam::CountdownText(seconds), text);
     }
 
+    // The running clock counts days past the first, in 64-bit seconds.
+    void clockText_data() {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing left") << qint64(0) << "00:00:00";
+        QTest::newRow("a minute") << qint64(60) << "00:01:00";
+        QTest::newRow("a day less a second") << qint64(86399) << "23:59:59";
+        QTest::newRow("a day") << qint64(86400) << "1d/00:00:00";
+        QTest::newRow("a day and more") << qint64(90061) << "1d/01:01:01";
+        QTest::newRow("past 32 bits") << qint64(2400000000) << "27777d/18:40:00";
+    }
+    void clockText() {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(MExam::ClockText(seconds), text);
+    }
+
+    // Exams of a day and more run with their whole time on the clock; 40 000 000 minutes are
+    // more seconds than an int holds.
+    void longExam_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("clock");
+        QTest::newRow("1440 minutes") << 1440 << "1d/00:00:00";
+        QTest::newRow("1500 minutes") << 1500 << "1d/01:00:00";
+        QTest::newRow("40 000 000 minutes") << 40000000 << "27777d/18:40:00";
+    }
+    void longExam() {
+        QFETCH(int, minutes);
+        QFETCH(QString, clock);
+        WExam *exam = One(ExamItem(kExamA, 1, {{"time", minutes}}));
+        m_win->Start(exam);
+        Click(Screen()->StartButton());
+        QCOMPARE(Screen()->Timer()->text(), clock);
+        Screen()->ExamTick();
+        QCOMPARE(Screen()->Timer()->text(), clock);
+        Screen()->ExamTick();
+        QVERIFY(exam->Running());
+        QVERIFY(Screen()->Timer()->text() != clock);
+        QVERIFY(Screen()->Timer()->text().endsWith(":59"));
+    }
+
     // A counted failure of an offline exam with a 30-minute wait: the countdown starts at 30:0,
     // the start button returns after 1800 ticks, and a reopened screen resumes from the
     // stored time.
@@ -403,6 +460,74 @@ private slots:
         QVERIFY(!StoredExams().contains(kExamB));
     }
 
+    // The exam check answers after the learner has moved on: to a text row, back to the
+    // course list, or away and back to the exam. Nothing starts and nothing is stored; on the
+    // exam screen again, the start button asks anew.
+    void answerAfterLeaving_data() {
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<int>("wait"); // the service's answer
+        QTest::newRow("another row") << "row" << 0;
+        QTest::newRow("another row, then a wait") << "row" << 90;
+        QTest::newRow("back to the list") << "back" << 0;
+        QTest::newRow("away and back") << "return" << 0;
+    }
+    void answerAfterLeaving() {
+        QFETCH(QString, leave);
+        QFETCH(int, wait);
+        Window(kClosedApi, true);
+        auto *win = static_cast<HeldChecks *>(m_win.get());
+        QJsonObject const text{{"type", "txt"},
+                               {"stat", 1},
+                               {"_id", "0123"},
+                               {"name", "Notes"},
+                               {"text", "<p>Notes</p>"}};
+        WExam *exam =
+            Course({ExamItem(kExamA, 2, {{"online", 1}, {"time", 1}, {"wait", 10}}), text})
+                .value(0);
+        QVERIFY(exam);
+        WContent *row = nullptr;
+        for (WContent *other : m_pane->findChildren<WContent *>())
+            row = other != exam ? other : row;
+        QVERIFY(row);
+
+        m_win->Start(exam);
+        Click(Screen()->StartButton());
+        QVERIFY(Screen()->StartButton()->Loading());
+        QVERIFY(win->answer);
+        if (leave == "back") {
+            m_pane->Back()->click();
+        } else {
+            m_win->Start(row);
+            QVERIFY(Screen()->isHidden());
+            if (leave == "return")
+                m_win->Start(exam);
+        }
+        auto const answer = std::exchange(win->answer, nullptr);
+        answer(0, wait);
+        QVERIFY(!exam->Running());
+        QVERIFY(!Screen()->ExamTimer() || !Screen()->ExamTimer()->isActive());
+        QCOMPARE(StoredWait(kExamA), -1);
+        if (leave == "back") {
+            QVERIFY(Screen()->isHidden());
+            return;
+        }
+        if (leave == "row") {
+            QVERIFY(Screen()->isHidden());
+            m_win->Start(exam);
+        }
+        QVERIFY(Screen()->isVisible());
+        QVERIFY(!Screen()->Container()->isVisibleTo(Screen()));
+        BLoad *start = Screen()->StartButton();
+        QVERIFY(start->isVisibleTo(Screen()));
+        QVERIFY(!start->Loading());
+        Click(start);
+        QVERIFY(win->answer);
+        win->answer(0, 0);
+        QVERIFY(exam->Running());
+        QVERIFY(Screen()->Timer()->isVisible());
+        Click(Screen()->EndButton());
+    }
+
     // A passed online exam starts without asking and records nothing again.
     void passedNotRecordedAgain() {
         WExam *exam = One(ExamItem(kExamA, 2, {{"online", 1}, {"mark", 100}, {"wait", 30}}),
@@ -436,6 +561,19 @@ private slots:
         m_win->Start(exams[1]);
         QCOMPARE(Screen()->Current(), exams[1]);
         QVERIFY(Screen()->isVisible());
+    }
+
+    // A pass of an exam whose id the document writes in capitals is stored in lower case and
+    // still counts when the course is opened again.
+    void passInCapitalsKept() {
+        QString const upper = kExamA.toUpper();
+        WExam *exam = One(ExamItem(upper, 1, {{"mark", 100}}));
+        Take(exam, {0});
+        QVERIFY(exam->Passed());
+        QCOMPARE(StoredExams(), QStringList{kExamA});
+        WExam *reopened =
+            One(ExamItem(upper, 1, {{"mark", 100}}), QJsonArray::fromStringList(StoredExams()));
+        QVERIFY(reopened && reopened->Passed());
     }
 
     // While an exam runs, another row, the back button and closing the window all give the
