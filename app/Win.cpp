@@ -16,6 +16,7 @@
 #include "app/Startup.h"
 #include "app/WDialog.h"
 #include "app/WSide.h"
+#include "exam/MExam.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "downloads/SDownloads.h"
@@ -165,6 +166,7 @@ void Win::Connect() {
     connect(foot->Side(), &QPushButton::clicked, this, &Win::SideTog);
     connect(m_main->Side(), &QPushButton::clicked, this, &Win::SideTog);
     ConnectError();
+    connect(m_main->Exam(), &MExam::Ended, this, &Win::ExamEnded);
 }
 
 // Layout decision: the sidebar beside the player from 651 px on, below it when narrower.

@@ -210,6 +210,8 @@ private:
 
     void Post(int id, QByteArray const &body);
     void UpdateAnswer(QByteArray const &body);
+    // A running exam has ended: a version notice held back meanwhile shows now.
+    void ExamEnded();
 
     // Set at the end of the constructor, which lets events run before the bars and the decoder
     // exist; input before it is dropped, a close is put off until then.
@@ -231,7 +233,8 @@ private:
     QSet<int> m_sending; // upload rows whose post is in flight
     QByteArray m_lid;
     QByteArray m_cid;
-    QJsonObject m_learner; // of the open course's package
+    QJsonObject m_learner;     // of the open course's package
+    QByteArray m_versionLater; // a version answer that came while an exam ran
     Decoder *m_decoder = nullptr;
     WMedia *m_media = nullptr; // the item being played; null when none
     // Rows go with the course pane when it is rebuilt; these forget them then.

@@ -1,5 +1,7 @@
 // The main window's side of exams: opening an exam row on the exam screen, keeping the learner
 // in a running exam, and the learner document that a passed exam extends.
+#include <utility>
+
 #include <QCoreApplication>
 #include <QJsonArray>
 
@@ -44,6 +46,11 @@ void Win::LeaveCourse() {
     m_main->SetDefaultImage(QString());
     m_main->Logo()->show();
     m_side->Home();
+}
+
+void Win::ExamEnded() {
+    if (!m_versionLater.isEmpty())
+        UpdateAnswer(std::exchange(m_versionLater, QByteArray()));
 }
 
 void Win::ExamPassed(QByteArray const &examId) {

@@ -9,6 +9,8 @@
 #include "app/Startup.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "exam/MExam.h"
+#include "library/WExam.h"
 #include "player/WMain.h"
 
 namespace {
@@ -86,6 +88,13 @@ void Win::UpdateAnswer(QByteArray const &body) {
     int newest = 0;
     if (!Service::ParseVersion(body, &required, &newest) || newest <= Startup::kBuildNumber)
         return;
+    WExam const *exam = m_main->Exam()->Current();
+    if (exam && exam->Running()) {
+        // Over a running exam the notice would leave it running out of sight: it waits for the
+        // exam's end.
+        m_versionLater = body;
+        return;
+    }
     m_main->HideAll();
     if (required > Startup::kBuildNumber) {
         // No longer supported: the learner cannot go on from here.

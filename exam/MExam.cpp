@@ -483,6 +483,7 @@ void MExam::Ending() {
     }
     if (!passedBefore && (passed || m_exam->Online()))
         Record(correct, passed);
+    emit Ended();
 }
 
 void MExam::Record(int correct, bool passed) {

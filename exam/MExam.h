@@ -88,6 +88,10 @@ public:
     QTimer *ExamTimer() const { return m_examTimer; }
     QTimer *WaitTimer() const { return m_waitTimer; }
 
+signals:
+    // A running exam has ended, by the learner or by its clock.
+    void Ended();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     // The learner has moved on: an exam check still waiting is abandoned.

@@ -14,7 +14,11 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "tools/ServiceProcess.h"
@@ -24,6 +28,7 @@
 #include "app/WDialog.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "errors/MError.h"
 #include "exam/BLoad.h"
 #include "exam/LImage.h"
 #include "exam/MExam.h"
@@ -101,6 +106,34 @@ public:
     std::function<void(int, int)> answer;
     void ExamCheck(QByteArray const &, std::function<void(int, int)> const &done) override {
         answer = done;
+    }
+};
+
+// Stands in for the course service's version check: the answer waits for Release.
+class HeldVersion : public QTcpServer {
+public:
+    QByteArray answer = "34-35"; // this build is no longer supported
+    QList<QPointer<QTcpSocket>> held;
+    HeldVersion() {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (socket->readAll().contains("\r\n\r\n"))
+                        held << socket;
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    void Release() {
+        for (QTcpSocket *socket : std::exchange(held, {}))
+            if (socket) {
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(answer.size()) +
+                    "\r\nConnection: close\r\n\r\n" + answer);
+                socket->disconnectFromHost();
+            }
     }
 };
 
@@ -574,6 +607,32 @@ private slots:
         WExam *reopened =
             One(ExamItem(upper, 1, {{"mark", 100}}), QJsonArray::fromStringList(StoredExams()));
         QVERIFY(reopened && reopened->Passed());
+    }
+
+    // A version notice that arrives while an exam runs waits for the exam's end, so the exam
+    // never runs hidden under it.
+    void versionNoticeAfterExam() {
+        HeldVersion service;
+        QVERIFY(service.isListening());
+        Window(QStringLiteral("http://127.0.0.1:%1/?p=2&v=33&u=6b6f7276616e650000000001")
+                   .arg(service.serverPort()));
+        QSignalSpy answered(&m_win->Network(), &QNetworkAccessManager::finished);
+        WExam *exam = One(ExamItem(kExamA, 1, {{"time", 1}}));
+        m_win->Start(exam);
+        Click(Screen()->StartButton());
+        QVERIFY(exam->Running());
+        QTRY_COMPARE(service.held.size(), 1);
+        service.Release();
+        QTRY_COMPARE(answered.count(), 1);
+        QVERIFY(Screen()->isVisible());
+        QVERIFY(Screen()->Timer()->isVisible());
+        QVERIFY(m_win->ErrorScreen()->isHidden());
+        QVERIFY(m_win->Side()->isVisible());
+
+        Click(Screen()->EndButton());
+        QVERIFY(!exam->Running());
+        QVERIFY(m_win->ErrorScreen()->isVisible());
+        QVERIFY(m_win->Side()->isHidden());
     }
 
     // While an exam runs, another row, the back button and closing the window all give the
