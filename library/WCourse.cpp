@@ -3,9 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGestureEvent>
 #include <QJsonDocument>
 #include <QLabel>

@@ -152,8 +152,7 @@ void SSettings::InitNetwork(QFormLayout *form) {
     m_bufferLabel->setFixedWidth(kBufferLabelPx);
     // The store takes one size more than the slider offers; a stored 100 is shown as it is
     // used, at the slider's end, not as the 99 the slider would clamp it to.
-    m_buffer = new WSlider(kBufferMin, std::max(kBufferMax, CONFS->pcache.load()),
-                           CONFS->pcache);
+    m_buffer = new WSlider(kBufferMin, std::max(kBufferMax, CONFS->pcache.load()), CONFS->pcache);
     m_buffer->setOrientation(Qt::Horizontal);
     layout->addWidget(m_bufferLabel);
     layout->addWidget(m_buffer);

@@ -398,10 +398,12 @@ private slots:
         QTest::newRow("own folder") << none << none;
         QStringList const shared{"5f01ab0000000000000000bb.lumo", "data/other.png", "notes.txt",
                                  "sub/keep.lumo"};
-        QTest::newRow("shared folder")
-            << shared
-            << QStringList{"5f01ab0000000000000000bb.lumo", "data", "data/other.png",
-                           "notes.txt", "sub", "sub/keep.lumo"};
+        QTest::newRow("shared folder") << shared << QStringList{"5f01ab0000000000000000bb.lumo",
+                                                                "data",
+                                                                "data/other.png",
+                                                                "notes.txt",
+                                                                "sub",
+                                                                "sub/keep.lumo"};
         QTest::newRow("a home folder")
             << QStringList{".profile", "Documents/thesis.odt"}
             << QStringList{".profile", "Documents", "Documents/thesis.odt"};
@@ -414,19 +416,18 @@ private slots:
         QJsonArray const data{
             QJsonObject{{"type", "seg"}, {"name", "One"}},
             QJsonObject{{"type", "vid"}, {"_id", "5F01AB0000000000000000CC"}, {"img", "v.png"}},
-            QJsonObject{{"type", "txt"}, {"_id", "5f01ab0000000000000000dd"},
+            QJsonObject{{"type", "txt"},
+                        {"_id", "5f01ab0000000000000000dd"},
                         {"imgs", QJsonArray{"t1.png", "t2.png"}}},
-            QJsonObject{
-                {"type", "exm"},
-                {"_id", "5f01ab0000000000000000ee"},
-                {"items", QJsonArray{QJsonObject{{"_id", "5f01ab0000000000000000ef"},
-                                                 {"img", "q.png"}}}}},
+            QJsonObject{{"type", "exm"},
+                        {"_id", "5f01ab0000000000000000ee"},
+                        {"items", QJsonArray{QJsonObject{{"_id", "5f01ab0000000000000000ef"},
+                                                         {"img", "q.png"}}}}},
             QJsonObject{{"type", "vid"}, {"_id", "5f01"}}, // not an id: names no file
         };
-        for (char const *name :
-             {"5f01ab0000000000000000cc.lumo", "5f01ab0000000000000000ccL.lumo",
-              "5f01ab0000000000000000dd.lumo", "data/cover.jpg", "data/v.png", "data/t1.png",
-              "data/t2.png", "data/q.png"})
+        for (char const *name : {"5f01ab0000000000000000cc.lumo", "5f01ab0000000000000000ccL.lumo",
+                                 "5f01ab0000000000000000dd.lumo", "data/cover.jpg", "data/v.png",
+                                 "data/t1.png", "data/t2.png", "data/q.png"})
             Touch(folder + '/' + name);
         for (QString const &name : others)
             Touch(folder + '/' + name);

@@ -377,8 +377,7 @@ private slots:
         QTest::newRow("offered rate") << "arate" << QByteArray("8000") << "8000" << 8000;
         QTest::newRow("auto rate") << "arate" << QByteArray("0") << "Auto" << 0;
         QTest::newRow("buffer 100") << "pcache" << QByteArray("100") << "Buffer 100MB" << 100;
-        QTest::newRow("buffer above 100")
-            << "pcache" << QByteArray("250") << "Buffer 100MB" << 100;
+        QTest::newRow("buffer above 100") << "pcache" << QByteArray("250") << "Buffer 100MB" << 100;
         QTest::newRow("buffer 99") << "pcache" << QByteArray("99") << "Buffer 99MB" << 99;
     }
     void unofferedValues() {
@@ -392,11 +391,6 @@ private slots:
         if (key == "arate") {
             QCOMPARE(playback.arate, used);
             QCOMPARE(m_page->SampleRate()->currentText(), shown);
-            QCOMPARE(m_page->SampleRate()->currentText() == "Auto" ? 0
-                                                                   : m_page->SampleRate()
-                                                                         ->currentText()
-                                                                         .toInt(),
-                     used);
         } else {
             QCOMPARE(playback.pcache, used);
             QCOMPARE(m_page->Buffer()->value(), used);

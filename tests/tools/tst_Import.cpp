@@ -42,8 +42,9 @@ QJsonObject Bundle(const QString &lid, const QString &cid, const QString &path,
         {"cid", Id(cid)},
         {"path", path},
         {"info", QJsonObject{{"name", name}, {"desc", "<p>About " + name + "</p>"}}},
-        {"data", QJsonArray{QJsonObject{{"type", "seg"}, {"name", "One"}},
-                            QJsonObject{{"type", "vid"}, {"_id", Id("5f01" + cid)}, {"time", 1500}}}},
+        {"data",
+         QJsonArray{QJsonObject{{"type", "seg"}, {"name", "One"}},
+                    QJsonObject{{"type", "vid"}, {"_id", Id("5f01" + cid)}, {"time", 1500}}}},
         {"learner", QJsonObject{{"confs", 1}, {"limit", QJsonObject{}}}},
         {"page", "course-" + cid},
     };
@@ -79,7 +80,8 @@ QString Tree(const QString &folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        entries << QDir(folder).relativeFilePath(path) + ' ' + QString::number(it.fileInfo().size());
+        entries << QDir(folder).relativeFilePath(path) + ' ' +
+                       QString::number(it.fileInfo().size());
     }
     entries.sort();
     return entries.join('\n');
@@ -397,14 +399,14 @@ void tst_Import::refused_data() {
     const QString root = TestSupport::TempRoot();
     QTest::newRow("path the root") << with("path", "/") << "bad.json: path: \"/\" is the root";
     QTest::newRow("path the home folder")
-        << with("path", QDir::homePath()) << "bad.json: path: \"" + QDir::homePath() +
-                                                 "\" is the home folder";
+        << with("path", QDir::homePath())
+        << "bad.json: path: \"" + QDir::homePath() + "\" is the home folder";
     QTest::newRow("path home through a link")
         << with("path", root + "/link-to-home")
         << "bad.json: path: \"" + root + "/link-to-home\" is the home folder";
     QTest::newRow("path above the home folder")
-        << with("path", root) << "bad.json: path: \"" + root +
-                                     "\" is a folder that holds the home folder";
+        << with("path", root)
+        << "bad.json: path: \"" + root + "\" is a folder that holds the home folder";
     QTest::newRow("path the data folder")
         << with("path", Store::DataDir())
         << "bad.json: path: \"" + Store::DataDir() + "\" is the player's data folder";
@@ -412,13 +414,15 @@ void tst_Import::refused_data() {
         << with("path", root + "/data")
         << "bad.json: path: \"" + root + "/data\" is a folder that holds the player's data folder";
     QTest::newRow("path of another course")
-        << with("path", "old") << "bad.json: path: \"*/old\" is the folder of the course " +
-                                      Id("01") + '/' + Id("01") + " \"Old\" of the library";
+        << with("path", "old")
+        << "bad.json: path: \"*/old\" is the folder of the course " + Id("01") + '/' + Id("01") +
+               " \"Old\" of the library";
     QTest::newRow("path of another course, spelt otherwise")
         << with("path", "./x/../old/") << "bad.json: path: \"*/old\" is the folder of the course";
     QTest::newRow("path of a course named before")
-        << with("path", "good") << "bad.json: path: \"*/good\" is the folder of the course " +
-                                       Id("01") + '/' + Id("02") + " of good.json";
+        << with("path", "good")
+        << "bad.json: path: \"*/good\" is the folder of the course " + Id("01") + '/' + Id("02") +
+               " of good.json";
     QTest::newRow("path inside a file")
         << with("path", "bad.json/course")
         << "bad.json: path: \"*/bad.json/course\" lies in \"*/bad.json\", which is not a folder";
@@ -527,8 +531,9 @@ void tst_Import::failureLeavesNoLibrary() {
 
     QByteArray out, err;
     QCOMPARE(Import({a, b}, &out, &err), kExitFailed);
-    QVERIFY2(err.contains("b.json: path: the folder \"" + unmakeable.toUtf8() + "\" cannot be made"),
-             err.constData());
+    QVERIFY2(
+        err.contains("b.json: path: the folder \"" + unmakeable.toUtf8() + "\" cannot be made"),
+        err.constData());
     QCOMPARE(Snapshot(), QStringLiteral("<none>"));
     QCOMPARE(Tree(m_dir->path()), folders);
     QCOMPARE(Tree(Store::DataDir()), data);
@@ -539,10 +544,12 @@ void tst_Import::failureLeavesNoLibrary() {
 void tst_Import::refusalWritesNothing_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
-    QTest::newRow("path inside a file") << "a.json/course" << "lies in";
+    QTest::newRow("path inside a file") << "a.json/course"
+                                        << "lies in";
     QTest::newRow("path the data folder") << Store::DataDir() << "is the player's data folder";
     QTest::newRow("path of a course of the older database")
-        << "older" << "is the folder of the course " + Id("0d") + '/' + Id("0e") + " \"Older\"";
+        << "older"
+        << "is the folder of the course " + Id("0d") + '/' + Id("0e") + " \"Older\"";
 }
 void tst_Import::refusalWritesNothing() {
     QFETCH(QString, path);
@@ -598,16 +605,16 @@ void tst_Import::reimportKeepsPassedExams_data() {
     QTest::addColumn<QJsonValue>("kept");
     const QJsonValue none = QJsonValue::Undefined;
     const QString e1 = Id("e1"), e2 = Id("e2"), e3 = Id("e3");
-    QTest::newRow("bundle without exams") << QJsonValue(QJsonArray{e1, e2}) << none
-                                          << QJsonValue(QJsonArray{e1, e2});
+    QTest::newRow("bundle without exams")
+        << QJsonValue(QJsonArray{e1, e2}) << none << QJsonValue(QJsonArray{e1, e2});
     QTest::newRow("bundle with other exams")
         << QJsonValue(QJsonArray{e1}) << QJsonValue(QJsonArray{e3})
         << QJsonValue(QJsonArray{e3, e1});
     QTest::newRow("the same exam in capitals")
         << QJsonValue(QJsonArray{e1, e2}) << QJsonValue(QJsonArray{e2.toUpper()})
         << QJsonValue(QJsonArray{e2.toUpper(), e1});
-    QTest::newRow("nothing passed") << QJsonValue(QJsonArray{}) << QJsonValue(QJsonArray{e3})
-                                    << QJsonValue(QJsonArray{e3});
+    QTest::newRow("nothing passed")
+        << QJsonValue(QJsonArray{}) << QJsonValue(QJsonArray{e3}) << QJsonValue(QJsonArray{e3});
     QTest::newRow("no exams anywhere") << none << none << none;
 }
 void tst_Import::reimportKeepsPassedExams() {
