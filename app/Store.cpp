@@ -49,6 +49,10 @@ QString Store::FilePath() {
     return QDir(DataDir()).absoluteFilePath(kFileName);
 }
 
+QString Store::OldFilePath() {
+    return QDir(DataDir()).absoluteFilePath(kOldFileName);
+}
+
 bool Store::Open() {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
     if (!QDir(DataDir()).mkpath("."))
@@ -75,7 +79,9 @@ bool Store::LooksLikeDatabase(const QString &path) {
     return file.size() == 0 || file.read(kHeader.size()) == kHeader;
 }
 
-void Store::Prepare() {
+void Store::Prepare(QString *importedOld) {
+    if (importedOld)
+        importedOld->clear();
     int version = 0;
     {
         QSqlQuery q;
@@ -88,9 +94,13 @@ void Store::Prepare() {
     if (version == 0 || version == 1) {
         QSqlQuery().exec(kLearnersTable);
         QSqlQuery().exec(kPagesTable);
-        const QString oldPath = QDir(DataDir()).absoluteFilePath(kOldFileName);
-        if (QFile::exists(oldPath))
-            Import(oldPath);
+        const QString oldPath = OldFilePath();
+        if (QFile::exists(oldPath) && Import(oldPath)) {
+            if (importedOld)
+                *importedOld = oldPath;
+            else
+                MoveAside(oldPath, QDateTime::currentDateTime());
+        }
     }
 }
 
@@ -99,7 +109,7 @@ void Store::CreateSchema() {
         QSqlQuery().exec(statement); // a table that already exists is fine
 }
 
-void Store::Import(const QString &oldPath) {
+bool Store::Import(const QString &oldPath) {
     bool imported = false;
     {
         QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", kOldConnection);
@@ -125,8 +135,7 @@ void Store::Import(const QString &oldPath) {
         old.close();
     }
     QSqlDatabase::removeDatabase(kOldConnection);
-    if (imported)
-        MoveAside(oldPath, QDateTime::currentDateTime());
+    return imported;
 }
 
 // Only a file that has moved ends the import; a name that is taken must not keep it in place.

@@ -14,6 +14,8 @@ public:
     static QString DataDir();
     // Absolute path of "lm5.db" in DataDir().
     static QString FilePath();
+    // Absolute path of the older database "lm.db" in DataDir(), imported once by Prepare().
+    static QString OldFilePath();
 
     // Adds the default connection, creates the data directory and opens the database file.
     // False when the directory cannot be made, the file does not open or is not a database.
@@ -21,7 +23,10 @@ public:
 
     // Version check, schema for a new database and the import of an older "lm.db"; databases of
     // this version also get the learner document and page tables. Run right after Open().
-    static void Prepare();
+    // A caller that runs it inside a transaction of its own passes importedOld: an imported old
+    // file is then left in place and named there, to be moved aside with MoveAside once that
+    // transaction has committed, so a rollback also leaves the import to be done again.
+    static void Prepare(QString *importedOld = nullptr);
 
     // The learner document of a package: false only when the query fails (its error in
     // *error when given); a missing row, a missing table or a stored value that is not a JSON
@@ -44,5 +49,6 @@ private:
     // True also when that cannot be told (the database is closed): a failure stays a failure.
     static bool HasLearnerTable();
     static void CreateSchema();
-    static void Import(const QString &oldPath);
+    // True when the old file's courses were read (it is then to be moved aside).
+    static bool Import(const QString &oldPath);
 };

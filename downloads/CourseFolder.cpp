@@ -8,6 +8,18 @@ namespace {
 const QString kMediaExtension = QStringLiteral(".lumo");
 const QString kLowSuffix = QStringLiteral("L");
 const QString kDataFolder = QStringLiteral("data");
+constexpr int kIdBytes = 12;
+
+// Picture names of items and of the items nested in them, in document order.
+void CollectPictures(const QJsonArray &items, QStringList *names) {
+    for (const QJsonValue &value : items) {
+        const QJsonObject item = value.toObject();
+        *names << item.value(QLatin1String("img")).toString();
+        for (const QJsonValue &name : item.value(QLatin1String("imgs")).toArray())
+            *names << name.toString();
+        CollectPictures(item.value(QLatin1String("items")).toArray(), names);
+    }
+}
 } // namespace
 
 QString CourseFolder::MediaFileName(const QByteArray &mid, Variant variant) {
@@ -27,6 +39,27 @@ bool CourseFolder::IsSafePictureName(const QString &name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
            !name.contains(QChar(0)) && !QDir::isAbsolutePath(name);
+}
+
+QList<QByteArray> CourseFolder::MediaIds(const QJsonArray &data) {
+    QList<QByteArray> ids;
+    for (const QJsonValue &value : data) {
+        const QString text = value.toObject().value(QLatin1String("_id")).toString();
+        const QByteArray id = QByteArray::fromHex(text.toLatin1());
+        // Only a whole id names a file: a shorter one could name another item's file.
+        if (text.size() == 2 * kIdBytes && id.size() == kIdBytes &&
+            id.toHex() == text.toLatin1().toLower() && !ids.contains(id))
+            ids << id;
+    }
+    return ids;
+}
+
+QStringList CourseFolder::PictureNames(const QJsonObject &info, const QJsonArray &data) {
+    QStringList names{info.value(QLatin1String("img")).toString()};
+    CollectPictures(data, &names);
+    names.removeAll(QString());
+    names.removeDuplicates();
+    return names;
 }
 
 CourseFolder::CourseFolder(const QString &path) : m_path(path) {}
@@ -53,6 +86,24 @@ bool CourseFolder::RemoveMedia(const QByteArray &mid) const {
         if (QFileInfo::exists(path) && !QFile::remove(path))
             gone = false;
     }
+    return gone;
+}
+
+bool CourseFolder::RemoveCourse(const QJsonObject &info, const QJsonArray &data) const {
+    // An empty or relative path would name the program's working folder.
+    if (m_path.isEmpty() || !QDir::isAbsolutePath(m_path))
+        return false;
+    bool gone = true;
+    for (const QByteArray &id : MediaIds(data))
+        gone = RemoveMedia(id) && gone;
+    for (const QString &name : PictureNames(info, data)) {
+        const QString path = PicturePath(name);
+        if (!path.isEmpty() && QFileInfo::exists(path) && !QFile::remove(path))
+            gone = false;
+    }
+    // rmdir removes only an empty folder.
+    QDir().rmdir(DataPath());
+    QDir().rmdir(m_path);
     return gone;
 }
 

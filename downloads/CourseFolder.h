@@ -3,7 +3,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class CourseFolder {
 public:
@@ -17,6 +21,11 @@ public:
     static qint64 VariantSize(Variant variant, qint64 normalSize, qint64 lowSize);
     // A picture name names a file directly inside "data": no separators, no "." or "..".
     static bool IsSafePictureName(const QString &name);
+    // What a course's documents place in its folder: the ids of its items (each 12 bytes, from
+    // an `_id` of 24 hex digits) and the picture names of the info document and of the items,
+    // their questions and chapters included (`img`, `imgs`), each once, as written.
+    static QList<QByteArray> MediaIds(const QJsonArray &data);
+    static QStringList PictureNames(const QJsonObject &info, const QJsonArray &data);
 
     explicit CourseFolder(const QString &path);
     const QString &Path() const { return m_path; }
@@ -28,6 +37,12 @@ public:
     bool IsComplete(const QByteArray &mid, Variant variant, qint64 size) const;
     // Removes both variants' files; true when neither is left afterwards.
     bool RemoveMedia(const QByteArray &mid) const;
+
+    // Removes what the course's documents own here (both variants of every item's media file and
+    // its pictures in "data"), then "data" and the folder itself only when they are left
+    // empty: the folder may be shared with anything else. True when none of those files is
+    // left.
+    bool RemoveCourse(const QJsonObject &info, const QJsonArray &data) const;
 
     QString DataPath() const;
     // Where a picture of the course document lies; empty for a name that IsSafePictureName

@@ -3,10 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGestureEvent>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,6 +20,7 @@
 #include "app/WDialog.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "downloads/CourseFolder.h"
 #include "library/WAction.h"
 #include "library/WPane.h"
 
@@ -168,11 +168,19 @@ void WCourse::DeleteFiles() {
     auto *dialog = new WDialog(window());
     QString const path = m_path;
     dialog->Button(tr("Cancel"));
-    dialog->Button(tr("Delete Files"), [path] {
-        // An empty or relative path would name the program's working folder.
-        QFileInfo const folder(path);
-        if (!path.isEmpty() && folder.isAbsolute() && !QDir(path).isRoot())
-            QDir(path).removeRecursively();
+    QByteArray const lid = m_lid;
+    QByteArray const cid = m_cid;
+    dialog->Button(tr("Delete Files"), [path, lid, cid] {
+        // Only what the course's documents name goes: the folder may be the learner's home or
+        // shared with another course, so it is never removed with what else it holds.
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT info, data FROM courses WHERE lid = ? AND cid = ?"));
+        q.addBindValue(lid);
+        q.addBindValue(cid);
+        if (!q.exec() || !q.next())
+            return;
+        CourseFolder(path).RemoveCourse(QJsonDocument::fromJson(q.value(0).toByteArray()).object(),
+                                        QJsonDocument::fromJson(q.value(1).toByteArray()).array());
     });
     dialog->Message(tr("Delete %1 Files?").arg(m_nameKey.toHtmlEscaped()), true);
 }

@@ -150,7 +150,9 @@ void SSettings::InitNetwork(QFormLayout *form) {
     row->setLayoutDirection(Qt::LeftToRight);
     m_bufferLabel = new QLabel(BufferText(CONFS->pcache));
     m_bufferLabel->setFixedWidth(kBufferLabelPx);
-    m_buffer = new WSlider(kBufferMin, kBufferMax, CONFS->pcache);
+    // The store takes one size more than the slider offers; a stored 100 is shown as it is
+    // used, at the slider's end, not as the 99 the slider would clamp it to.
+    m_buffer = new WSlider(kBufferMin, std::max(kBufferMax, CONFS->pcache.load()), CONFS->pcache);
     m_buffer->setOrientation(Qt::Horizontal);
     layout->addWidget(m_bufferLabel);
     layout->addWidget(m_buffer);
@@ -263,9 +265,14 @@ void SSettings::InitAudio(QFormLayout *form) {
     QStringList rates{QLatin1String(kAuto)};
     for (int rate : {48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000})
         rates << QString::number(rate);
+    // Playback asks the device for any stored rate, also one the list does not offer: that
+    // one is shown as an entry of its own rather than as "Auto". Nothing is stored.
+    const int rate = CONFS->arate;
+    if (rate != 0 && !rates.contains(QString::number(rate)))
+        rates << QString::number(rate);
     m_sampleRate = List(rates);
     m_sampleRate->setCurrentIndex(
-        std::max(0, m_sampleRate->findText(QString::number(CONFS->arate))));
+        rate == 0 ? 0 : std::max(0, m_sampleRate->findText(QString::number(rate))));
     connect(m_sampleRate, &QComboBox::currentTextChanged, this, [](QString const &text) {
         CONFS->arate = text == QLatin1String(kAuto) ? 0 : text.toInt();
         CONFS->Update(QStringLiteral("arate"), CONFS->arate.load());

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QDesktopServices>
+#include <QDirIterator>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -31,6 +33,9 @@
 #include "player/BButton.h"
 
 namespace {
+
+QString const kItem = QStringLiteral("5f01ab0000000000000000aa");
+QString const kMedia = kItem + ".lumo";
 
 // The window with the open request recorded instead of carried out.
 class TestWin : public Win {
@@ -98,17 +103,35 @@ class tst_SCourses : public QObject {
     }
     QString Folder(QString const &name) const { return m_folders->filePath(name); }
 
-    // A course with its folder holding one file.
+    // A course with its folder holding the media file of its one item.
     void AddCourse(QByteArray const &lid, QByteArray const &cid, QString const &name,
                    QString const &desc, QVariant const &last, QString folder = QString()) {
         folder = Folder(folder.isEmpty() ? name : folder);
         QDir().mkpath(folder);
-        QFile file(folder + "/5f01.lumo");
+        QFile file(folder + '/' + kMedia);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("media");
         QJsonObject const info{{"name", name}, {"desc", desc}, {"_id", "c1"}};
-        Exec("INSERT INTO courses (lid, cid, data, info, path, last) VALUES (?, ?, '[]', ?, ?, ?)",
-             {lid, cid, QString(QJsonDocument(info).toJson(QJsonDocument::Compact)), folder, last});
+        QJsonArray const data{QJsonObject{{"type", "vid"}, {"_id", kItem}}};
+        Exec("INSERT INTO courses (lid, cid, data, info, path, last) VALUES (?, ?, ?, ?, ?, ?)",
+             {lid, cid, QJsonDocument(data).toJson(QJsonDocument::Compact),
+              QString(QJsonDocument(info).toJson(QJsonDocument::Compact)), folder, last});
+    }
+    static void Touch(QString const &path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    // Every file and folder under a folder, relative to it, sorted.
+    static QStringList Tree(QString const &folder) {
+        QStringList entries;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << QDir(folder).relativeFilePath(it.next());
+        entries.sort();
+        return entries;
     }
 
     QMenu *Menu(WCourse *row) {
@@ -343,7 +366,7 @@ private slots:
         QSqlQuery again("SELECT path FROM courses WHERE cid = x'0a' AND lid = x'01'");
         QVERIFY(again.next());
         QCOMPARE(again.value(0).toString(), Folder("moved"));
-        QVERIFY(QFile::exists(Folder("Intro to Rust") + "/5f01.lumo")); // files are not moved
+        QVERIFY(QFile::exists(Folder("Intro to Rust") + "/" + kMedia)); // files are not moved
     }
 
     // "Delete Files" asks with the lower-cased name, removes the folder and keeps the course;
@@ -354,7 +377,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(DialogText(dialog).contains("Are you sure you want to delete advanced go files?"));
         Press(dialog, "Cancel");
-        QVERIFY(QFile::exists(Folder("Advanced GO") + "/5f01.lumo"));
+        QVERIFY(QFile::exists(Folder("Advanced GO") + "/" + kMedia));
 
         Entry(Menu(Row("advanced go")), "Delete Files")->trigger();
         Press(OpenDialog(), "Delete Files");
@@ -363,6 +386,68 @@ private slots:
         QVERIFY(Row("advanced go"));
         m_win->Side()->Home();
         QCOMPARE(Names(), QStringList({"advanced go", "intro to rust", "fresh course"}));
+    }
+
+    // "Delete Files" removes what the course's documents name (both variants of its media
+    // files, its pictures in "data"), then "data" and the folder only when they are empty:
+    // a folder that is the learner's home, or that another course shares, keeps the rest.
+    void deleteFilesRemovesOnlyTheCourse_data() {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("left");
+        QStringList const none;
+        QTest::newRow("own folder") << none << none;
+        QStringList const shared{"5f01ab0000000000000000bb.lumo", "data/other.png", "notes.txt",
+                                 "sub/keep.lumo"};
+        QTest::newRow("shared folder") << shared << QStringList{"5f01ab0000000000000000bb.lumo",
+                                                                "data",
+                                                                "data/other.png",
+                                                                "notes.txt",
+                                                                "sub",
+                                                                "sub/keep.lumo"};
+        QTest::newRow("a home folder")
+            << QStringList{".profile", "Documents/thesis.odt"}
+            << QStringList{".profile", "Documents", "Documents/thesis.odt"};
+    }
+    void deleteFilesRemovesOnlyTheCourse() {
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, left);
+        QString const folder = Folder("Owned");
+        QJsonObject const info{{"name", "Owned"}, {"img", "cover.jpg"}};
+        QJsonArray const data{
+            QJsonObject{{"type", "seg"}, {"name", "One"}},
+            QJsonObject{{"type", "vid"}, {"_id", "5F01AB0000000000000000CC"}, {"img", "v.png"}},
+            QJsonObject{{"type", "txt"},
+                        {"_id", "5f01ab0000000000000000dd"},
+                        {"imgs", QJsonArray{"t1.png", "t2.png"}}},
+            QJsonObject{{"type", "exm"},
+                        {"_id", "5f01ab0000000000000000ee"},
+                        {"items", QJsonArray{QJsonObject{{"_id", "5f01ab0000000000000000ef"},
+                                                         {"img", "q.png"}}}}},
+            QJsonObject{{"type", "vid"}, {"_id", "5f01"}}, // not an id: names no file
+        };
+        for (char const *name : {"5f01ab0000000000000000cc.lumo", "5f01ab0000000000000000ccL.lumo",
+                                 "5f01ab0000000000000000dd.lumo", "data/cover.jpg", "data/v.png",
+                                 "data/t1.png", "data/t2.png", "data/q.png"})
+            Touch(folder + '/' + name);
+        for (QString const &name : others)
+            Touch(folder + '/' + name);
+        Touch(folder + "/5f01.lumo"); // the short id's file is not the course's
+        Exec("INSERT INTO courses (lid, cid, data, info, path) VALUES (x'03', x'01', ?, ?, ?)",
+             {QJsonDocument(data).toJson(QJsonDocument::Compact),
+              QString(QJsonDocument(info).toJson(QJsonDocument::Compact)), folder});
+        m_win->Side()->Home();
+        Entry(Menu(Row("owned")), "Delete Files")->trigger();
+        Press(OpenDialog(), "Delete Files");
+        QStringList expected = left;
+        expected << "5f01.lumo";
+        expected.sort();
+        QCOMPARE(Tree(folder), expected);
+        QVERIFY(Row("owned"));
+        QFile::remove(folder + "/5f01.lumo");
+        Entry(Menu(Row("owned")), "Delete Files")->trigger();
+        Press(OpenDialog(), "Delete Files");
+        QCOMPARE(QFileInfo::exists(folder), !others.isEmpty());
+        QDir(folder).removeRecursively();
     }
 
     // A course stored without a usable folder never deletes the program's working folder.
@@ -378,7 +463,7 @@ private slots:
         Press(OpenDialog(), "Delete Files");
         QDir::setCurrent(previous);
         QVERIFY(marker.exists());
-        QVERIFY(QFile::exists(Folder("Fresh Course") + "/5f01.lumo"));
+        QVERIFY(QFile::exists(Folder("Fresh Course") + "/" + kMedia));
     }
 
     // "Delete Course" removes the row from the library and the list, leaving the files.
@@ -398,7 +483,7 @@ private slots:
         QSqlQuery q("SELECT COUNT(*) FROM courses");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);
-        QVERIFY(QFile::exists(Folder("Intro to Rust") + "/5f01.lumo"));
+        QVERIFY(QFile::exists(Folder("Intro to Rust") + "/" + kMedia));
     }
 
     // An empty library shows the pane with a notice on how courses are added.

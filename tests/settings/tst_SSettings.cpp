@@ -351,6 +351,7 @@ private slots:
         QTest::addColumn<int>("rate");
         QTest::newRow("Auto") << QByteArray("44100") << "Auto" << 0;
         QTest::newRow("8000") << QByteArray("0") << "8000" << 8000;
+        QTest::newRow("Auto from an unoffered rate") << QByteArray("12345") << "Auto" << 0;
     }
     void sampleRate() {
         QFETCH(QByteArray, stored);
@@ -362,6 +363,42 @@ private slots:
         QCOMPARE(Stored("arate"), QByteArray::number(rate));
         QCOMPARE(CONFS->arate.load(), rate);
         QCOMPARE(PlaybackSettings::From(*CONFS).arate, rate);
+    }
+
+    // A stored value the page does not offer is shown as playback uses it, and building the
+    // page leaves it stored as it is.
+    void unofferedValues_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("used");
+        QTest::newRow("rate between entries") << "arate" << QByteArray("12345") << "12345" << 12345;
+        QTest::newRow("rate above the list") << "arate" << QByteArray("96000") << "96000" << 96000;
+        QTest::newRow("offered rate") << "arate" << QByteArray("8000") << "8000" << 8000;
+        QTest::newRow("auto rate") << "arate" << QByteArray("0") << "Auto" << 0;
+        QTest::newRow("buffer 100") << "pcache" << QByteArray("100") << "Buffer 100MB" << 100;
+        QTest::newRow("buffer above 100") << "pcache" << QByteArray("250") << "Buffer 100MB" << 100;
+        QTest::newRow("buffer 99") << "pcache" << QByteArray("99") << "Buffer 99MB" << 99;
+    }
+    void unofferedValues() {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, shown);
+        QFETCH(int, used);
+        Put(key, stored);
+        Build();
+        PlaybackSettings const playback = PlaybackSettings::From(*CONFS);
+        if (key == "arate") {
+            QCOMPARE(playback.arate, used);
+            QCOMPARE(m_page->SampleRate()->currentText(), shown);
+        } else {
+            QCOMPARE(playback.pcache, used);
+            QCOMPARE(m_page->Buffer()->value(), used);
+            QCOMPARE(m_page->BufferLabel()->text(), shown);
+            QCOMPARE(m_page->Buffer()->minimum(), 1);
+            QCOMPARE(m_page->Buffer()->maximum(), std::max(99, used));
+        }
+        QCOMPARE(Stored(key), stored);
     }
 
     void texts_data() {

@@ -3,12 +3,50 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
+
+#include "app/Store.h"
+#include "downloads/CourseFolder.h"
 
 namespace {
 
 const QStringList kKeys = {"lid", "cid", "path", "info", "data", "learner", "page"};
+// Identifiers are 12 bytes everywhere: upload records join lid and cid with no length, media
+// files and resume positions are named by an item's id.
+constexpr int kIdBytes = 12;
+// Item types that make a row; their `_id` names files, positions and exams.
+const QStringList kRowTypes = {"vid", "aud", "txt", "dls", "exm"};
+
+bool IsHexDigit(QChar c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace
+
+// The nearest existing folder made canonical, with the rest of the path after it.
+QString Bundle::Resolved(const QString &path) {
+    QString rest;
+    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo::exists(folder)) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        rest = QFileInfo(folder).fileName() + (rest.isEmpty() ? QString() : "/" + rest);
+        folder = parent;
+    }
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString base = canonical.isEmpty() ? folder : canonical;
+    return QDir::cleanPath(rest.isEmpty() ? base : base + "/" + rest);
+}
+
+namespace {
+
+// True when folder is inner or holds it at any depth.
+bool IsSameOrAncestor(const QString &folder, const QString &inner) {
+    return inner == folder || inner.startsWith(folder.endsWith('/') ? folder : folder + '/');
+}
 
 QString TypeName(QJsonValue::Type type) {
     switch (type) {
@@ -66,9 +104,7 @@ struct Checker {
             return;
         }
         for (const QChar c : text) {
-            const bool hex =
-                (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-            if (!hex) {
+            if (!IsHexDigit(c)) {
                 Problem(key, QStringLiteral("\"%1\" holds \"%2\", which is not a hex digit")
                                  .arg(text, QString(c)));
                 return;
@@ -80,7 +116,73 @@ struct Checker {
                              .arg(text.size()));
             return;
         }
+        if (text.size() != 2 * kIdBytes) {
+            Problem(key, QStringLiteral("\"%1\" has %2 hex digits; identifiers have %3 (%4 "
+                                        "bytes)")
+                             .arg(text)
+                             .arg(text.size())
+                             .arg(2 * kIdBytes)
+                             .arg(kIdBytes));
+            return;
+        }
         *raw = QByteArray::fromHex(text.toLatin1());
+    }
+
+    // Every row item's `_id` is 24 hex digits and names one item only; ids compare by their
+    // bytes, so the same id in capitals is a repeat.
+    void ItemIds(const QJsonArray &data) {
+        QHash<QByteArray, int> seen;
+        for (int i = 0; i < data.size(); ++i) {
+            const QJsonObject item = data.at(i).toObject();
+            if (!kRowTypes.contains(item.value(QLatin1String("type")).toString()))
+                continue;
+            const QString key = QStringLiteral("data[%1]._id").arg(i);
+            const QJsonValue value = item.value(QLatin1String("_id"));
+            const QString text = value.toString();
+            bool usable = value.isString() && text.size() == 2 * kIdBytes;
+            for (const QChar c : text)
+                usable = usable && IsHexDigit(c);
+            if (!usable) {
+                if (value.isString())
+                    Problem(key, QStringLiteral("\"%1\" is not an identifier of %2 hex digits")
+                                     .arg(text)
+                                     .arg(2 * kIdBytes));
+                else if (value.isUndefined())
+                    Problem(key, QStringLiteral("missing; the item needs an identifier of %1 hex "
+                                                "digits")
+                                     .arg(2 * kIdBytes));
+                else
+                    Problem(key, QStringLiteral("must be a string of %1 hex digits, not %2")
+                                     .arg(2 * kIdBytes)
+                                     .arg(TypeName(value.type())));
+                continue;
+            }
+            const QByteArray id = QByteArray::fromHex(text.toLatin1());
+            if (seen.contains(id)) {
+                Problem(key, QStringLiteral("\"%1\" repeats the id of data[%2]")
+                                 .arg(text)
+                                 .arg(seen.value(id)));
+                continue;
+            }
+            seen.insert(id, i);
+        }
+    }
+
+    // Pictures are fetched into the course's "data" folder under their names and removed from
+    // there with the course's files: a name must be a plain file name. An empty one is none.
+    void Picture(const QString &key, const QJsonValue &value) {
+        const QString name = value.toString();
+        if (!name.isEmpty() && !CourseFolder::IsSafePictureName(name))
+            Problem(key, QStringLiteral("\"%1\" is not a plain file name").arg(name));
+    }
+    void Pictures(const QString &key, const QJsonObject &item) {
+        Picture(key + QStringLiteral(".img"), item.value(QLatin1String("img")));
+        const QJsonArray imgs = item.value(QLatin1String("imgs")).toArray();
+        for (int i = 0; i < imgs.size(); ++i)
+            Picture(key + QStringLiteral(".imgs[%1]").arg(i), imgs.at(i));
+        const QJsonArray items = item.value(QLatin1String("items")).toArray();
+        for (int i = 0; i < items.size(); ++i)
+            Pictures(key + QStringLiteral(".items[%1]").arg(i), items.at(i).toObject());
     }
 
     void Path(QString *path) {
@@ -94,13 +196,51 @@ struct Checker {
             return;
         }
         const QFileInfo info(text);
+        const QString absolute = QDir::cleanPath(info.absoluteFilePath());
         if (info.exists() && !info.isDir()) {
-            Problem(
-                QStringLiteral("path"),
-                QStringLiteral("\"%1\" exists and is not a folder").arg(info.absoluteFilePath()));
+            Problem(QStringLiteral("path"),
+                    QStringLiteral("\"%1\" exists and is not a folder").arg(absolute));
             return;
         }
-        *path = QDir::cleanPath(info.absoluteFilePath());
+        // The folder is made with its parents: the nearest one that exists must be a folder.
+        for (QString parent = QFileInfo(absolute).path(); parent != absolute;) {
+            const QFileInfo above(parent);
+            if (above.exists()) {
+                if (!above.isDir()) {
+                    Problem(QStringLiteral("path"),
+                            QStringLiteral("\"%1\" lies in \"%2\", which is not a folder")
+                                .arg(absolute, parent));
+                    return;
+                }
+                break;
+            }
+            const QString next = above.path();
+            if (next == parent)
+                break;
+            parent = next;
+        }
+        // "Delete Files" removes the course's files from this folder: it must not be a folder
+        // that holds the learner's own files or the player's library.
+        const QString resolved = Bundle::Resolved(absolute);
+        const QString home = Bundle::Resolved(QDir::homePath());
+        const QString library = Bundle::Resolved(Store::DataDir());
+        QString refusal;
+        if (QDir(resolved).isRoot())
+            refusal = QStringLiteral("the root of the file system");
+        else if (IsSameOrAncestor(resolved, home))
+            refusal = resolved == home ? QStringLiteral("the home folder")
+                                       : QStringLiteral("a folder that holds the home folder");
+        else if (IsSameOrAncestor(resolved, library))
+            refusal = resolved == library
+                          ? QStringLiteral("the player's data folder")
+                          : QStringLiteral("a folder that holds the player's data folder");
+        if (!refusal.isEmpty()) {
+            Problem(QStringLiteral("path"),
+                    QStringLiteral("\"%1\" is %2; a course needs a folder of its own")
+                        .arg(absolute, refusal));
+            return;
+        }
+        *path = absolute;
     }
 
     // The page element becomes one segment of a web address: it must not be able to lead the
@@ -152,10 +292,16 @@ QStringList Bundle::Check(const QString &file, const QJsonObject &object, Bundle
     check.Hex(QStringLiteral("cid"), &bundle->cid);
     check.Path(&bundle->path);
     QJsonValue value;
-    if (check.Typed(QStringLiteral("info"), QJsonValue::Object, &value))
+    if (check.Typed(QStringLiteral("info"), QJsonValue::Object, &value)) {
         bundle->info = value.toObject();
-    if (check.Typed(QStringLiteral("data"), QJsonValue::Array, &value))
+        check.Picture(QStringLiteral("info.img"), bundle->info.value(QLatin1String("img")));
+    }
+    if (check.Typed(QStringLiteral("data"), QJsonValue::Array, &value)) {
         bundle->data = value.toArray();
+        check.ItemIds(bundle->data);
+        for (int i = 0; i < bundle->data.size(); ++i)
+            check.Pictures(QStringLiteral("data[%1]").arg(i), bundle->data.at(i).toObject());
+    }
     if (check.Typed(QStringLiteral("learner"), QJsonValue::Object, &value))
         bundle->learner = value.toObject();
     check.Page(&bundle->page);

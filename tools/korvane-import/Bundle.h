@@ -23,4 +23,7 @@ struct Bundle {
     static QStringList Read(const QString &file, Bundle *bundle);
     // Checks a parsed bundle object the same way.
     static QStringList Check(const QString &file, const QJsonObject &object, Bundle *bundle);
+    // Where a folder lies once the part of its path that exists is followed through links;
+    // folders are compared in this form.
+    static QString Resolved(const QString &path);
 };

@@ -21,8 +21,10 @@ const char *const kDescription =
     "Adds or replaces courses in the learner's library (the player's own database).\n"
     "\n"
     "A bundle is one JSON object with exactly these keys:\n"
-    "  lid, cid  package and course identifiers, as hex strings\n"
-    "  path      the course folder; made absolute and created when missing\n"
+    "  lid, cid  package and course identifiers, 12 bytes as 24 hex digits\n"
+    "  path      the course folder; made absolute and created when missing; not the root,\n"
+    "            the home folder, the player's data folder, a folder holding one of these,\n"
+    "            nor the folder of another course\n"
     "  info      the course info document (an object)\n"
     "  data      the course data document (an array)\n"
     "  learner   the package's learner document (an object)\n"
@@ -31,7 +33,8 @@ const char *const kDescription =
     "Every bundle is checked first and every problem is reported on stderr. When any bundle\n"
     "has a problem nothing at all is stored (exit status 1). Otherwise all bundles are\n"
     "stored in one transaction, in the order given, so a later bundle of the same course or\n"
-    "package wins. A replaced course keeps its last opening time and its place in the list.\n"
+    "package wins. A replaced course keeps its last opening time and its place in the list,\n"
+    "and the exams the learner passed stay passed.\n"
     "Exit status: 0 stored, 1 a bundle refused, 2 no bundle named, 3 the database or a course\n"
     "folder failed (nothing stored).";
 
@@ -71,13 +74,22 @@ int main(int argc, char **argv) {
         return kExitRefused;
     }
 
-    if (!Store::Open()) {
-        err << "the library database " << Store::FilePath() << " does not open\n";
+    // Everything that can be checked is checked before anything is written.
+    QList<Importer::Course> library;
+    QString error;
+    if (!Importer::ReadLibrary(&library, &error)) {
+        err << error << '\n' << "nothing imported\n";
         return kExitFailed;
     }
-    Store::Prepare();
+    problems = Importer::CheckFolders(bundles, library);
+    if (!problems.isEmpty()) {
+        for (const QString &problem : problems)
+            err << problem << '\n';
+        err << "nothing imported\n";
+        return kExitRefused;
+    }
+
     QStringList done;
-    QString error;
     if (!Importer::Apply(bundles, &done, &error)) {
         err << error << '\n' << "nothing imported\n";
         return kExitFailed;
