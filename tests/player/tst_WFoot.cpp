@@ -84,6 +84,8 @@ private slots:
         LTime *time = m_foot->Time();
         m_foot->Playing(position);
         QCOMPARE(time->text(), text);
+        QVERIFY2(time->fontMetrics().horizontalAdvance(text) <= time->contentsRect().width(),
+                 "the text is cut");
         // A click switches to the remaining time and back, redrawing with the last position.
         Release(time);
         QCOMPARE(time->text(), remaining);
