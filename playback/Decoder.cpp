@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QAudioDeviceInfo>
+#include <QAudioFormat>
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -198,7 +199,10 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
     m_videoFrames = 0;
     m_passPackets = 0;
     m_passFrames = 0;
+    m_passSoundPackets = 0;
+    m_passSoundFrames = 0;
     m_decodeError = 0;
+    m_soundError = 0;
     m_drained = false;
     m_lateScale = false;
     m_lastPosition = -1;
@@ -364,6 +368,8 @@ void Decoder::SeekNow() {
     m_videoFrames = 0;
     m_passPackets = 0;
     m_passFrames = 0;
+    m_passSoundPackets = 0;
+    m_passSoundFrames = 0;
     m_drained = false;
     m_seekRequest = false;
     m_seeked = true;
@@ -399,6 +405,7 @@ void Decoder::EndOfStream() {
     // forever.
     if (m_passPackets > 0 && m_passFrames == 0)
         throw EX{kNothingDecoded, m_decodeError};
+    CheckSoundDecodes(true);
     while (!m_stop && !m_seekRequest && m_player->Queued() > 0 && m_player->Running())
         msleep(kDataPollMs);
     if (m_seekRequest)
@@ -414,6 +421,15 @@ void Decoder::EndOfStream() {
             m_player->Flush();
         }
     }
+}
+
+// Pictures alone would be shown as fast as they decode, with no position reported, and the item
+// would seem to have played: sound that never decodes is a failure of the item.
+void Decoder::CheckSoundDecodes(bool ended) {
+    if (m_passSoundFrames > 0 || m_passSoundPackets == 0)
+        return;
+    if (ended || m_passSoundPackets >= kSoundProbePackets)
+        throw EX{kNothingDecoded, m_soundError != 0 ? m_soundError : AVERROR_INVALIDDATA};
 }
 
 void Decoder::DrainDecoders() {
@@ -446,8 +462,12 @@ void Decoder::FeedAudio() {
         av_frame_unref(frame);
         r = avcodec_receive_frame(m.audioCodec.get(), frame);
     }
+    ++m_passSoundPackets;
     if (r < 0) {
         m_decodeError = r;
+        if (r != AVERROR(EAGAIN))
+            m_soundError = r;
+        CheckSoundDecodes(false);
         return;
     }
     const int position = int(int64_t(m.audioTimeBase.num) * packet->pts / m.audioTimeBase.den);
@@ -464,6 +484,7 @@ void Decoder::FeedAudio() {
 // after what the old graph holds has been played.
 void Decoder::FilterAudio(AVFrame *frame) {
     DecoderMedia &m = *m_media;
+    ++m_passSoundFrames;
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
         const int channels = frame->ch_layout.nb_channels;
         av_channel_layout_uninit(&frame->ch_layout);
@@ -476,6 +497,14 @@ void Decoder::FilterAudio(AVFrame *frame) {
     in.mask = LayoutMask(frame->ch_layout);
     if (in != m.audioInput) {
         DrainAudioGraph();
+        // The device was opened with the header's channels; sound that decodes to others (a
+        // header that says mono over stereo sound) is played with its own, not mixed down.
+        if (!m_settings.amono && in.channels > 0 && in.channels != m.outChannels) {
+            QAudioFormat format = m_player->Format();
+            format.setChannelCount(in.channels);
+            m.outChannels = in.channels;
+            m_player->Reopen(format);
+        }
         BuildAudioGraph(in);
     }
     if (av_buffersrc_add_frame_flags(m.audioIn, frame, kBufferSrcFlags) < 0)
@@ -557,28 +586,47 @@ void Decoder::ShowPicture(AVFrame *picture) {
     // Counted before the interface thread can see it, so its conversion's uncounting never
     // comes first.
     m_player->PictureOnItsWay(true);
+    bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_shownLock);
         m_shown.push_back(picture);
+        post = !m_paintPosted;
+        m_paintPosted = true;
     }
-    PostedCall::Post(m_painter.get(), [this] { PaintShown(); });
+    // One call waits in the interface thread's queue at a time and takes every picture handed
+    // over until it runs.
+    if (post)
+        PostedCall::Post(m_painter.get(), [this] { PaintShown(); });
 }
 
-// Interface thread: every picture handed over, in order, scaled and converted, to Paint.
+// Interface thread: the pictures handed over, scaled and converted, to Paint. Only what waits
+// when the call runs is painted, and at most the newest kPaintsPerCall of it: an interface
+// thread slower than the pictures (a loaded machine, a large window) shows fewer of them instead
+// of falling ever further behind the sound, the positions and the learner's clicks.
 void Decoder::PaintShown() {
-    for (;;) {
-        AVFrame *picture = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_shownLock);
-            if (m_shown.empty())
-                return;
-            picture = m_shown.front();
-            m_shown.pop_front();
-        }
+    std::deque<AVFrame *> waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_shownLock);
+        waiting.swap(m_shown);
+        m_paintPosted = false;
+    }
+    while (waiting.size() > kPaintsPerCall) {
+        AVFrame *late = waiting.front();
+        waiting.pop_front();
+        av_frame_free(&late);
+        m_player->PictureOnItsWay(false);
+    }
+    while (!waiting.empty()) {
+        AVFrame *picture = waiting.front();
+        waiting.pop_front();
         int error = 0;
         AVFrame *out = Scaled(picture, error);
         m_player->PictureOnItsWay(false);
         if (error < 0) {
+            for (AVFrame *f : waiting) {
+                av_frame_free(&f);
+                m_player->PictureOnItsWay(false);
+            }
             // The run ends silently (its stop flag is up) and this is the one error reported.
             Stop();
             emit Error(713, error);

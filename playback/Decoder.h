@@ -72,6 +72,15 @@ public:
     // Error code: a pass over the stream read packets but none of them gave a frame to play
     // (a damaged stream); the sub-code is the decoder's last FFmpeg result.
     static constexpr int kNothingDecoded = 707;
+    // Raster path: the pictures one turn of the interface thread paints at most, the newest of
+    // those waiting; older ones are dropped. Pictures arrive in pairs (the sound goes to the
+    // device a period at a time) and in a burst of three or four at the end of an item (those
+    // the decoder held back to reorder); more waiting means the interface thread is behind.
+    static constexpr size_t kPaintsPerCall = 4;
+    // Positions and the pace of the pictures come from the sound, so a pass whose sound does not
+    // decode ends with kNothingDecoded too, even when its pictures decode: at its end, or once
+    // this many sound packets (about a second and a half) gave nothing.
+    static constexpr int kSoundProbePackets = 64;
 
     // The storage volume that holds a media file, as the free-space check needs it.
     struct Volume {
@@ -178,6 +187,7 @@ private:
     void ResizeScaler(); // raster path: the output size to the scaler
     void SeekNow();
     void EndOfStream();
+    void CheckSoundDecodes(bool ended);
     void FeedAudio();
     void FeedVideo();
     void FilterAudio(AVFrame *frame);
@@ -227,6 +237,7 @@ private:
     // guarded by m_shownLock. m_painter lives on the thread that made the decoder.
     std::mutex m_shownLock;
     std::deque<AVFrame *> m_shown; // owned
+    bool m_paintPosted = false;    // a call to PaintShown waits in the interface thread's queue
     std::unique_ptr<QObject> m_painter;
     std::atomic<int> m_duration{-1};
     std::atomic<int> m_lastPosition{-1};
@@ -257,10 +268,13 @@ private:
     bool m_seeked = false;
     bool m_readPastEnd = false; // a read found the end of a complete file
     // The pass over the stream since the start or the last seek.
-    int64_t m_passPackets = 0; // packets of the played streams read
-    int64_t m_passFrames = 0;  // frames handed to the Player
-    int m_decodeError = 0;     // the decoders' last failure
-    bool m_drained = false;    // the end of the stream was drained from decoders and graph
+    int64_t m_passPackets = 0;      // packets of the played streams read
+    int64_t m_passFrames = 0;       // frames handed to the Player
+    int m_decodeError = 0;          // the decoders' last failure
+    int64_t m_passSoundPackets = 0; // sound packets read
+    int64_t m_passSoundFrames = 0;  // sound frames decoded
+    int m_soundError = 0;           // the sound decoder's last failure
+    bool m_drained = false;         // the end of the stream was drained from decoders and graph
     std::unique_ptr<DecoderMedia> m_media;
     std::optional<EX> m_ioFailure; // raised inside an I/O callback, rethrown here
 };

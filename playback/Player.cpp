@@ -86,6 +86,28 @@ void Player::Start(const QAudioDeviceInfo &device, const QAudioFormat &format) {
     start(QThread::TimeCriticalPriority);
 }
 
+void Player::Reopen(const QAudioFormat &format) {
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_running)
+            return; // stopped meanwhile: the run ends
+        m_running = false;
+        m_spaceAvailable.notify_all();
+        m_resume.notify_all();
+        m_dataAvailable.notify_all();
+    }
+    wait();
+    {
+        // The playing flag keeps its value: a paused item stays paused.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_decoder->Stopped())
+            return; // a stop or a device failure came meanwhile: the run ends
+        m_format = format;
+        m_running = true;
+    }
+    start(QThread::TimeCriticalPriority);
+}
+
 void Player::Stop() {
     {
         // Flags change and waiters wake under the mutex, so no waiter can miss the stop between

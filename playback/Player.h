@@ -59,6 +59,9 @@ public:
     void Flush();
     // Decoder thread, at the start of a run: waits for the previous run, then plays on device.
     void Start(const QAudioDeviceInfo &device, const QAudioFormat &format);
+    // Decoder thread, while running: plays on the same device in another format from the next
+    // frame taken on. The queued frames stay; sound already taken but not yet played is dropped.
+    void Reopen(const QAudioFormat &format);
     // Any thread: ends the loop and releases every wait; queued frames are freed.
     void Stop();
     // Any thread: pause (false) or resume (true).

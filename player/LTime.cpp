@@ -30,7 +30,11 @@ void LTime::SetDuration(int seconds) {
 }
 
 QString LTime::Text(int seconds) const {
-    return locale().toString(QTime(0, 0).addSecs(seconds), m_format);
+    return Text(seconds, m_format);
+}
+
+QString LTime::Text(int seconds, QString const &format) const {
+    return locale().toString(QTime(0, 0).addSecs(seconds), format);
 }
 
 // The longest text of the format is the remaining form with the duration's digit count: measured
@@ -70,10 +74,11 @@ void LTime::changeEvent(QEvent *event) {
 void LTime::Playing(int position) {
     m_position = position;
     // Positions may pass the duration the course document gives; the remaining time then
-    // stays at zero rather than wrapping round midnight.
-    QString const first = m_remaining
-                              ? QStringLiteral("-") + Text(std::max(0, m_duration - position))
-                              : Text(position);
+    // stays at zero rather than wrapping round midnight, and a position the duration's format
+    // cannot hold (an hour in "mm:ss") is shown in the format its own length needs.
+    QString const first =
+        m_remaining ? QStringLiteral("-") + Text(std::max(0, m_duration - position))
+                    : Text(position, position > m_duration ? FormatFor(position) : m_format);
     setText(first + QStringLiteral("/") + Text(m_duration));
 }
 

@@ -29,6 +29,7 @@ protected:
 
 private:
     QString Text(int seconds) const;
+    QString Text(int seconds, QString const &format) const;
     void Fit();
 
     int m_duration = 0;

@@ -53,7 +53,10 @@ struct Paints : QObject {
     QList<QSize> sizes;
     QList<int> formats;
     QList<qint64> pts;
+    int costMs = 0; // what each paint costs the interface thread (a slow one)
     void Take(AVFrame *frame) {
+        if (costMs > 0)
+            QThread::msleep(costMs);
         ThreadOrder::Acquire(frame);
         sizes.append(QSize(frame->width, frame->height));
         formats.append(frame->format);
@@ -210,13 +213,15 @@ class tst_Decoder : public QObject {
         return reader.ReadHeader(source) == 0;
     }
 
+    static constexpr int kAudioConfigAt = 18; // the sound decoder's configuration in the header
+
     // The clip's bytes with fields of the header or the payload of its sound packets changed.
     QByteArray Changed(const QString &clip, int channels, int rate, char payload = 0) {
         QByteArray bytes = Whole(clip);
         lumo::Reader reader;
         if (!ReadIndex(bytes, reader))
             return {};
-        const int at = 18 + int(reader.header().audioConfig.size()); // channels, then rate
+        const int at = kAudioConfigAt + int(reader.header().audioConfig.size()); // channels, rate
         if (channels > 0)
             qToBigEndian(quint16(channels), bytes.data() + at);
         if (rate > 0)
@@ -278,6 +283,7 @@ private slots:
         const QList<Clip> clips{
             {"v320", "testsrc=size=320x240:rate=30", 4, "sine=frequency=440:sample_rate=48000"},
             {"a2", QString(), 2, "sine=frequency=330:sample_rate=44100"},
+            {"a2s", QString(), 2, "aevalsrc=0.2*sin(330*2*PI*t)|0.2*sin(440*2*PI*t):s=44100"},
             {"v1080", "testsrc=size=1920x1080:rate=30", 1, "sine=sample_rate=48000"},
             {"v1440", "testsrc=size=1440x1080:rate=30", 1, "sine=sample_rate=48000"},
             {"v40", "testsrc=size=160x120:rate=30", 40, "sine=sample_rate=48000", 90},
@@ -735,38 +741,92 @@ private slots:
     }
 
     // A stream of which no packet decodes ends the run with its own error once, instead of
-    // ending and rewinding for ever.
+    // ending and rewinding for ever; so does a video whose sound does not decode, instead of
+    // flashing its pictures past and ending as if it had played.
+    void nothingDecodes_data() {
+        QTest::addColumn<QString>("clip");
+        QTest::newRow("sound only") << "a2";
+        QTest::newRow("pictures, sound undecodable") << "v320";
+        QTest::newRow("long video, sound undecodable") << "v40";
+    }
     void nothingDecodes() {
         REQUIRE_SOUND();
+        QFETCH(QString, clip);
         QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
         QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
-        m_decoder->Start(kMedia, PlaceBytes(Changed("a2", 0, 0, char(0xff))), PlaybackSettings());
+        m_decoder->Start(kMedia, PlaceBytes(Changed(clip, 0, 0, char(0xff))), PlaybackSettings());
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
         QCOMPARE(errors.at(0).at(0).toInt(), Decoder::kNothingDecoded);
         QVERIFY(errors.at(0).at(1).toInt() < 0); // the decoder's own failure
         QTRY_COMPARE(m_decoder->PendingStarts(), 0);
         QVERIFY(!Positions(playing).contains(-2));
         QCOMPARE(errors.count(), 1);
+        // Ended early, not after every picture of the item was shown.
+        QVERIFY2(m_paints->sizes.size() < 150,
+                 qPrintable(QString("%1 pictures shown").arg(m_paints->sizes.size())));
+    }
+
+    // An interface thread slower than the pictures (each paint costs it more than a picture
+    // lasts, as on a loaded machine with a large window) drops pictures rather than falling
+    // behind: the positions keep reaching it, and each arrives while the picture shown is of
+    // about that place in the item, not of one long past or far ahead.
+    void slowInterfaceDropsPictures() {
+        REQUIRE_SOUND();
+        m_paints->costMs = 80;           // a picture of the clip lasts 33 ms
+        QList<QPair<int, qint64>> heard; // each position with the picture shown then
+        QObject listening;               // goes before heard does
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        connect(m_relay.get(), &DecoderRelay::Playing, &listening, [&](int position) {
+            if (position >= 0)
+                heard.append({position, m_paints->pts.isEmpty() ? -1 : m_paints->pts.last()});
+        });
+        m_decoder->Start(kMedia, Place("v40"), PlaybackSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(6), 20000);
+        m_decoder->Stop();
+        for (const auto &h : heard) {
+            if (h.first < 2)
+                continue; // the first pictures are still on their way
+            const double shown = h.second / 1e6;
+            QVERIFY2(qAbs(shown - h.first) <= 2.0,
+                     qPrintable(QString("position %1 heard with the picture of %2 s shown")
+                                    .arg(h.first)
+                                    .arg(shown)));
+        }
     }
 
     // A header whose rate or channels differ from what the sound decodes to: the sound is
-    // played whole all the same.
+    // played whole all the same, on a device with the channels it decodes to (stereo that the
+    // header and the decoder configuration call mono decodes as stereo).
     void mislabelledSound_data() {
+        QTest::addColumn<QString>("clip");
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("rate");
-        QTest::newRow("channels") << 2 << 0;
-        QTest::newRow("rate") << 0 << 22050;
-        QTest::newRow("both") << 6 << 32000;
+        QTest::addColumn<int>("configChannels"); // in the decoder configuration; 0 unchanged
+        QTest::addColumn<int>("deviceChannels");
+        QTest::newRow("channels") << "a2" << 2 << 0 << 0 << 1;
+        QTest::newRow("rate") << "a2" << 0 << 22050 << 0 << 1;
+        QTest::newRow("both") << "a2" << 6 << 32000 << 0 << 1;
+        QTest::newRow("stereo called mono") << "a2s" << 1 << 0 << 1 << 2;
     }
     void mislabelledSound() {
         REQUIRE_SOUND();
+        QFETCH(QString, clip);
         QFETCH(int, channels);
         QFETCH(int, rate);
+        QFETCH(int, configChannels);
+        QByteArray bytes = Changed(clip, channels, rate);
+        QVERIFY(!bytes.isEmpty());
+        if (configChannels > 0) {
+            // The configuration's second byte holds its channel count in bits 6 to 3.
+            char *config = bytes.data() + kAudioConfigAt + 1;
+            *config = char((uchar(*config) & ~0x78) | (configChannels << 3));
+        }
         QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
         QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
-        m_decoder->Start(kMedia, PlaceBytes(Changed("a2", channels, rate)), PlaybackSettings());
+        m_decoder->Start(kMedia, PlaceBytes(bytes), PlaybackSettings());
         QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
         QTRY_VERIFY(SoundSettled());
+        QTEST(m_decoder->player()->Format().channelCount(), "deviceChannels");
         QVERIFY2(qAbs(Played() - 2.0) < 0.1, qPrintable(QString("%1 s of sound").arg(Played())));
         QCOMPARE(errors.count(), 0);
     }

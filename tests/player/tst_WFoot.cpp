@@ -67,6 +67,13 @@ private slots:
                                           << "-00/45";
         QTest::newRow("past the end, h:mm:ss") << 3600 << 3605 << "1:00:05/1:00:00"
                                                << "-0:00:00/1:00:00";
+        // Past the end across a format boundary: the position keeps its hours or minutes.
+        QTest::newRow("past the end, mm:ss to h:mm:ss") << 3599 << 3605 << "1:00:05/59:59"
+                                                        << "-00:00/59:59";
+        QTest::newRow("past the end, m:ss to mm:ss") << 599 << 605 << "10:05/9:59"
+                                                     << "-0:00/9:59";
+        QTest::newRow("past the end, ss to m:ss") << 59 << 65 << "1:05/59"
+                                                  << "-00/59";
     }
     void timeFormats() {
         QFETCH(int, duration);
@@ -77,6 +84,8 @@ private slots:
         LTime *time = m_foot->Time();
         m_foot->Playing(position);
         QCOMPARE(time->text(), text);
+        QVERIFY2(time->fontMetrics().horizontalAdvance(text) <= time->contentsRect().width(),
+                 "the text is cut");
         // A click switches to the remaining time and back, redrawing with the last position.
         Release(time);
         QCOMPARE(time->text(), remaining);
