@@ -168,7 +168,12 @@ void WCourse::DeleteFiles() {
     auto *dialog = new WDialog(window());
     QString const path = m_path;
     dialog->Button(tr("Cancel"));
-    dialog->Button(tr("Delete Files"), [path] {
+    QByteArray const lid = m_lid;
+    QByteArray const cid = m_cid;
+    Win *win = m_win;
+    dialog->Button(tr("Delete Files"), [path, lid, cid, win] {
+        if (win)
+            win->ReleaseFiles(lid, cid, QByteArray());
         // An empty or relative path would name the program's working folder.
         QFileInfo const folder(path);
         if (!path.isEmpty() && folder.isAbsolute() && !QDir(path).isRoot())
@@ -184,6 +189,8 @@ void WCourse::DeleteCourse() {
     Win *win = m_win;
     dialog->Button(tr("Cancel"));
     dialog->Button(tr("Delete Course"), [lid, cid, win] {
+        if (win)
+            win->ReleaseFiles(lid, cid, QByteArray());
         QSqlQuery q;
         q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
         q.addBindValue(lid);
