@@ -99,6 +99,9 @@ public:
     // Pauses the download list's work on an item (pause, its id) while the decoder downloads
     // it itself, or resumes it (false, empty id). Virtual for tests.
     virtual void PauseDownloads(bool pause, QByteArray const &mid);
+    // Before a course's files (or one item's, when mid is not empty) are removed: the download
+    // list's worker lets go of the file it fetches among them.
+    void ReleaseFiles(QByteArray const &lid, QByteArray const &cid, QByteArray const &mid);
     // Leaves the open course for the course list, unless an exam runs; the exam screen forgets
     // its exam, whose row goes with the course pane.
     void LeaveCourse();

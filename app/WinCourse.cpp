@@ -295,7 +295,13 @@ void Win::Stop(bool keepScreen, bool quitting) {
 void Win::Remove(WMedia *media) {
     if (media == m_media)
         Stop(false, false);
+    ReleaseFiles(m_lid, m_cid, media->Id());
     CourseFolder(media->Dir().path()).RemoveMedia(media->Id());
+}
+
+void Win::ReleaseFiles(QByteArray const &lid, QByteArray const &cid, QByteArray const &mid) {
+    if (SDownloads *downloads = m_side->Downloads())
+        downloads->Release(lid, cid, mid);
 }
 
 void Win::PauseDownloads(bool pause, QByteArray const &mid) {

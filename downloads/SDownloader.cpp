@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -61,7 +62,7 @@ void SDownloader::SetTiming(const Timing &timing) {
     });
 }
 
-void SDownloader::Start(const QString &addressBase, const QString &filePath, int size) {
+void SDownloader::Start(const QString &addressBase, const QString &filePath, qint64 size) {
     busy = true;
     running = true;
     PostedCall::Post(this,
@@ -92,11 +93,21 @@ double SDownloader::Progress() const {
     return m_total > 0 ? double(m_file->pos()) / m_total : 1.0;
 }
 
+// The file's length under its name now: another program (or the learner) may have deleted or cut
+// it while this thread wrote to its open handle.
+qint64 SDownloader::DiskLength() const {
+    const QFileInfo info(m_path);
+    return info.isFile() ? info.size() : 0;
+}
+
 // Opens the file and checks what is there before the first request.
-void SDownloader::Begin(const QString &addressBase, const QString &filePath, int size) {
+void SDownloader::Begin(const QString &addressBase, const QString &filePath, qint64 size) {
     m_error = kInterrupted;
     m_redirects = 0;
+    m_refusals = 0;
     m_base = addressBase;
+    m_path = filePath;
+    m_total = size;
     m_file->setFileName(filePath);
     // Unbuffered: the bytes on disk are the bytes reported, and a failed write shows at once.
     if (!m_file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
@@ -105,7 +116,6 @@ void SDownloader::Begin(const QString &addressBase, const QString &filePath, int
         return;
     }
     const qint64 length = m_file->size();
-    m_total = size;
     if (m_total <= length) {
         End(1.0, 0, 0); // already complete: the queue removes the row
         return;
@@ -127,6 +137,11 @@ void SDownloader::Begin(const QString &addressBase, const QString &filePath, int
 
 void SDownloader::Download(int f, int server, int attempt) {
     m_received = false;
+    m_checked = false;
+    m_refused = false;
+    m_cut = false;
+    m_announced = -1;
+    m_replyBytes = 0;
     QNetworkRequest request(Address(m_base, f, server, attempt, m_file->pos()));
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
@@ -135,13 +150,38 @@ void SDownloader::Download(int f, int server, int attempt) {
             [this, reply, f, server, attempt] { Finish(reply, f, server, attempt); });
 }
 
+// Whether the answer's body is the missing rest of the file, judged once from its head. A server
+// (or a cache before it) that ignores the requested start byte sends the file from its beginning;
+// appended, those bytes would corrupt the file. Such an answer is a failed transfer that writes
+// nothing.
+bool SDownloader::Accept(QNetworkReply *reply) {
+    if (!m_checked) {
+        m_checked = true;
+        // A compressed body announces its compressed length; only a plain one is compared.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const bool plain = reply->rawHeader("Content-Encoding").isEmpty();
+        m_announced = length.isValid() && plain ? length.toLongLong() : -1;
+        m_refused = m_announced >= 0 && m_announced != m_total - m_file->pos();
+        if (m_refused)
+            reply->abort();
+    }
+    return !m_refused;
+}
+
 void SDownloader::Receive(QNetworkReply *reply) {
     if (reply != m_reply || !running || reply->error() != QNetworkReply::NoError)
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status > 299)
+    if (status > 299 || !Accept(reply))
         return;
     QByteArray bytes = reply->readAll();
+    m_replyBytes += bytes.size();
+    // The file cut short under the transfer: writing on at this position would leave a hole.
+    if (m_file->size() < m_file->pos()) {
+        m_cut = true;
+        reply->abort();
+        return;
+    }
     // Never past the size the course document gives, whatever the server sends.
     const qint64 room = std::max<qint64>(0, m_total - m_file->pos());
     const bool over = bytes.size() > room;
@@ -154,8 +194,15 @@ void SDownloader::Receive(QNetworkReply *reply) {
             return;
         }
         m_redirects = 0;
+        m_refusals = 0;
         m_received = true;
-        m_listener.update(Progress(), 0, 0);
+        double progress = Progress();
+        // A report of 1.0 removes the row: only with the bytes under the file's name.
+        if (progress >= 1.0 && DiskLength() < m_total) {
+            m_cut = true;
+            progress = double(DiskLength()) / m_total;
+        }
+        m_listener.update(progress, 0, 0);
     }
     if (over)
         reply->abort(); // the file is complete; the finishing step ends the chain
@@ -166,9 +213,16 @@ void SDownloader::Finish(QNetworkReply *reply, int f, int server, int attempt) {
         return;
     if (running && reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0)
         Receive(reply); // bytes that arrived together with the end
-    const bool failed = reply->error() != QNetworkReply::NoError;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An answer that ends before the bytes it announced broke off, even when the network layer
+    // saw a clean close; so did one whose length was refused.
+    const bool shortBody = status <= 299 && m_announced >= 0 && m_replyBytes < m_announced;
+    const bool failed = reply->error() != QNetworkReply::NoError || shortBody || m_refused;
     m_reply = nullptr; // the manager deletes it once this returns
+    if (m_cut) {
+        End(double(DiskLength()) / m_total, m_error, int(m_file->error()));
+        return;
+    }
     const bool complete = m_file->pos() >= m_total;
     const bool named = status >= 300 && status <= 399;
     // A clean end that brought nothing (a server holding less than the document says) is paced
@@ -187,13 +241,17 @@ void SDownloader::Finish(QNetworkReply *reply, int f, int server, int attempt) {
                 Download(f, server, attempt + 1);
                 return;
             }
-        } else if (status == 400) {
-            // The server asks for a fresh start: the file is fetched again from its first byte.
+        } else if (status == 400 && ++m_refusals < kRefusalLimit) {
+            // The server asks for a fresh start: the file is fetched again from its first byte,
+            // at once the first time, after the retry wait when the fresh start was refused too.
             if (m_file->resize(0) && m_file->seek(0)) {
-                Download(0, 0, 0);
-                return;
+                if (m_refusals == 1 || RetryWait()) {
+                    Download(0, 0, 0);
+                    return;
+                }
+            } else {
+                m_error = 400;
             }
-            m_error = 400;
         } else {
             m_error = status;
         }
@@ -223,6 +281,16 @@ bool SDownloader::RetryWait() {
 // waits for busy knows the report is on its way and the file free.
 void SDownloader::End(double progress, int code, int fileError) {
     m_file->close();
+    // Complete only with the bytes under the file's name: a file deleted or cut short meanwhile
+    // is an interrupted transfer, which the queue takes again from the length that is there.
+    if (progress >= 1.0 && m_total > 0) {
+        const qint64 length = DiskLength();
+        if (length < m_total) {
+            progress = double(length) / m_total;
+            if (code == 0)
+                code = kInterrupted;
+        }
+    }
     m_listener.update(progress, code, fileError);
     busy = false;
     if (m_listener.idle)

@@ -38,6 +38,10 @@ public:
     // A chain of answers naming another server that never delivers a byte is treated like a
     // failed transfer after this many, so servers sending each other on cannot spin the worker.
     static constexpr int kRedirectLimit = 10;
+    // Answers of 400 (start again from byte 0) in a row without a byte written: the first
+    // restarts at once, the next after the retry wait, the last fails the row with 400, so a
+    // server that keeps refusing cannot hold the queue in a loop.
+    static constexpr int kRefusalLimit = 3;
     // Report codes besides the HTTP status of 400 and up.
     static constexpr int kInterrupted = -1;
     static constexpr int kNoSpace = 1;
@@ -56,7 +60,7 @@ public:
     // User-interface thread, while idle: sets busy and running and fetches the file at filePath
     // (made when missing) up to size bytes from addressBase ("http%1://" ... with %1 the
     // scheme's suffix and %2 the server number).
-    void Start(const QString &addressBase, const QString &filePath, int size);
+    void Start(const QString &addressBase, const QString &filePath, qint64 size);
     // User-interface thread: clears running and aborts the transfer in progress; with wait,
     // returns only once the final report is sent and the file closed (polling every 10 ms).
     void Stop(bool wait);
@@ -79,13 +83,15 @@ protected:
 private:
     static constexpr int kPollMs = 10;
 
-    void Begin(const QString &addressBase, const QString &filePath, int size);
+    void Begin(const QString &addressBase, const QString &filePath, qint64 size);
     void Download(int f, int server, int attempt);
     void Receive(QNetworkReply *reply);
+    bool Accept(QNetworkReply *reply);
     void Finish(QNetworkReply *reply, int f, int server, int attempt);
     bool RetryWait();
     void End(double progress, int code, int fileError);
     double Progress() const;
+    qint64 DiskLength() const;
 
     Listener m_listener;
     std::atomic<int> m_waits{0};
@@ -99,8 +105,15 @@ private:
     std::unique_ptr<QFile> m_file;
     QNetworkReply *m_reply = nullptr;
     QString m_base;
-    int m_total = 0;
+    QString m_path;
+    qint64 m_total = 0;
     int m_error = kInterrupted;
     int m_redirects = 0;
+    int m_refusals = 0;      // answers of 400 since the last byte written
     bool m_received = false; // the request in progress has written bytes
+    bool m_checked = false;  // the request in progress had its length checked
+    bool m_refused = false;  // its length was not what the file misses: nothing is written
+    bool m_cut = false;      // the file on disk became shorter than the bytes written
+    qint64 m_announced = -1; // its Content-Length, -1 when it gave none
+    qint64 m_replyBytes = 0; // body bytes read from it
 };

@@ -1,5 +1,8 @@
 #include "downloads/SDownloads.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QDir>
 #include <QLabel>
 #include <QSqlRecord>
@@ -21,6 +24,8 @@ SDownloads::SDownloads(QWidget *parent) : WPane(parent) {
     Load();
     m_worker = new SDownloader(this);
     connect(&m_timer, &QTimer::timeout, this, &SDownloads::Schedule);
+    m_watch.setInterval(kClockWatchMs);
+    connect(&m_watch, &QTimer::timeout, this, &SDownloads::WatchClock);
 }
 
 SDownloads::~SDownloads() {
@@ -47,7 +52,7 @@ void SDownloads::Load() {
     while (m_query.next())
         Append(new WDownload(this, m_query.value(id).toInt(), m_query.value(lid).toByteArray(),
                              m_query.value(cid).toByteArray(), m_query.value(mid).toByteArray(),
-                             m_query.value(low).toInt(), m_query.value(size).toInt(),
+                             m_query.value(low).toInt(), m_query.value(size).toLongLong(),
                              m_query.value(name).toString()));
     m_query.finish();
 }
@@ -59,7 +64,7 @@ void SDownloads::Append(WDownload *row) {
 }
 
 WDownload *SDownloads::Add(QByteArray const &lid, QByteArray const &cid, QByteArray const &mid,
-                           int low, int size, QString const &name) {
+                           int low, qint64 size, QString const &name) {
     m_query.prepare(QStringLiteral(
         "INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
     m_query.addBindValue(lid);
@@ -89,11 +94,18 @@ bool SDownloads::FolderOf(WDownload const *row, QString *path) {
 }
 
 void SDownloads::Next() {
+    // The clock may have been set or the machine may have slept since the window was computed.
+    if (m_from != -1 && Window(m_clock(), nullptr) != m_inWindow) {
+        Schedule(); // comes back here when the window is open
+        return;
+    }
     if (m_paused || !m_inWindow || m_worker->busy || m_rows.isEmpty())
         return;
     for (WDownload *row : m_rows) {
         if (row->state >= 1)
             continue;
+        if (!m_held.isEmpty() && row->Mid() == m_held)
+            continue; // playback's own downloader writes this file
         QString folder;
         if (!FolderOf(row, &folder)) {
             // Failed like a refused download, so the queue moves on and "Reset Errors" retries
@@ -116,24 +128,58 @@ void SDownloads::Next() {
     }
 }
 
+QDateTime SDownloads::Edge(QDate date, int hour) {
+    constexpr int kMaxGapMinutes = 48 * 60; // gaps last an hour, in one zone's history a day
+    if (hour >= kMidnightHour) {
+        date = date.addDays(1);
+        hour = 0;
+    }
+    // The wall time as plain numbers, stepped a minute at a time past a gap.
+    const QDateTime wanted(date, QTime(std::max(hour, 0), 0), Qt::UTC);
+    for (int minute = 0; minute <= kMaxGapMinutes; ++minute) {
+        const QDateTime wall = wanted.addSecs(60 * minute);
+        const QDateTime local(wall.date(), wall.time());
+        if (local.isValid() && local.date() == wall.date() && local.time() == wall.time())
+            return local;
+    }
+    return QDateTime(date, QTime(std::max(hour, 0), 0));
+}
+
+// Whether now lies inside the window (its start strictly past, its end strictly ahead) and, in
+// dueMs, the time until its next edge.
+bool SDownloads::Window(QDateTime const &now, qint64 *dueMs) const {
+    const QDate today = now.date();
+    const qint64 c = now.msecsTo(Edge(today, m_from));
+    const qint64 e = now.msecsTo(Edge(today, m_till));
+    const bool in = e > 0 && c < 0;
+    if (dueMs) {
+        if (in)
+            *dueMs = e;
+        else if (c < 0) // today's window is over: tomorrow's start
+            *dueMs = now.msecsTo(Edge(today.addDays(1), m_from));
+        else
+            *dueMs = c;
+    }
+    return in;
+}
+
 void SDownloads::Schedule() {
     const QDateTime now = m_clock();
-    const QDate today = now.date();
-    const QDateTime from(today, QTime(m_from, 0));
-    const QDateTime till = m_till >= kMidnightHour ? QDateTime(today.addDays(1), QTime(0, 0))
-                                                   : QDateTime(today, QTime(m_till, 0));
-    const int c = int(now.msecsTo(from));
-    const int e = int(now.msecsTo(till));
-    m_inWindow = e > 0 && c < 0;
-    int due = 0;
-    if (m_inWindow)
-        due = e;
-    else if (c < 0) // today's window is over: tomorrow's start
-        due = int(now.msecsTo(QDateTime(today.addDays(1), QTime(m_from, 0))));
-    else
-        due = c;
-    m_timer.start(due + kEdgeMarginMs);
-    Pause(m_paused, QByteArray());
+    qint64 due = 0;
+    m_inWindow = Window(now, &due);
+    m_timer.start(int(std::max<qint64>(due, 0)) + kEdgeMarginMs);
+    m_watchWall = now;
+    m_watchElapsed.restart();
+    m_watch.start();
+    Apply(m_paused, QByteArray());
+}
+
+void SDownloads::WatchClock() {
+    const QDateTime now = m_clock();
+    const qint64 jump = m_watchWall.msecsTo(now) - m_watchElapsed.restart();
+    m_watchWall = now;
+    if (std::abs(jump) > kClockJumpMs || Window(now, nullptr) != m_inWindow)
+        Schedule();
 }
 
 void SDownloads::Set(int from, int till) {
@@ -143,6 +189,7 @@ void SDownloads::Set(int from, int till) {
     m_till = till;
     m_inWindow = false;
     m_timer.stop();
+    m_watch.stop();
     if (from != -1)
         Schedule();
     else
@@ -150,6 +197,18 @@ void SDownloads::Set(int from, int till) {
 }
 
 void SDownloads::Pause(bool paused, QByteArray const &mid) {
+    m_held = paused ? mid : QByteArray();
+    Apply(paused, mid);
+}
+
+void SDownloads::Release(QByteArray const &lid, QByteArray const &cid, QByteArray const &mid) {
+    if (m_current && m_worker->busy && m_current->Lid() == lid && m_current->Cid() == cid &&
+        (mid.isEmpty() || m_current->Mid() == mid))
+        m_worker->Stop(true);
+}
+
+// Pauses or resumes; with the mid of the row being fetched, returns once its file is closed.
+void SDownloads::Apply(bool paused, QByteArray const &mid) {
     m_paused = paused;
     if (paused || !m_inWindow) {
         // Whoever plays this item opens its file next: the worker must have closed it.

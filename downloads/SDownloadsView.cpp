@@ -42,7 +42,8 @@ void SDownloads::BuildView() {
     TitleLayout()->addWidget(m_pause);
     TitleLayout()->addWidget(m_help);
     connect(m_reset, &QPushButton::clicked, this, &SDownloads::Reset);
-    connect(m_pause, &QPushButton::clicked, this, [this] { Pause(!m_paused, QByteArray()); });
+    // The learner's resume keeps the item that playback holds out of the queue.
+    connect(m_pause, &QPushButton::clicked, this, [this] { Apply(!m_paused, QByteArray()); });
     connect(m_help, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(
             QUrl(QStringLiteral("https://%1/player/help/downloads").arg(ServiceHosts::Service())));

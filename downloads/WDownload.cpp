@@ -20,7 +20,7 @@ QColor kSpinnerColour(QStringLiteral("#FFF"));
 } // namespace
 
 WDownload::WDownload(SDownloads *queue, int id, QByteArray const &lid, QByteArray const &cid,
-                     QByteArray const &mid, int low, int size, QString const &name)
+                     QByteArray const &mid, int low, qint64 size, QString const &name)
     : m_id(id), m_lid(lid), m_cid(cid), m_mid(mid), m_low(low), m_size(size), m_name(name) {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -22,7 +22,7 @@ public:
     static constexpr int kInterrupted = -1;
 
     WDownload(SDownloads *queue, int id, QByteArray const &lid, QByteArray const &cid,
-              QByteArray const &mid, int low, int size, QString const &name);
+              QByteArray const &mid, int low, qint64 size, QString const &name);
 
     // The tooltip of a failure code; a null string leaves the previous tooltip as it was.
     static QString ErrorText(int code, int fileError);
@@ -41,7 +41,7 @@ public:
     QByteArray const &Cid() const { return m_cid; }
     QByteArray const &Mid() const { return m_mid; }
     int Low() const { return m_low; }
-    int Size() const { return m_size; }
+    qint64 Size() const { return m_size; }
     QString const &Name() const { return m_name; }
 
     QLabel *NameLabel() const { return m_nameLabel; }
@@ -58,7 +58,7 @@ private:
     QByteArray m_cid;
     QByteArray m_mid;
     int m_low;
-    int m_size;
+    qint64 m_size; // files of 2 GiB and more exist
     QString m_name;
 
     BButton *m_delete;

@@ -170,7 +170,11 @@ void WCourse::DeleteFiles() {
     dialog->Button(tr("Cancel"));
     QByteArray const lid = m_lid;
     QByteArray const cid = m_cid;
-    dialog->Button(tr("Delete Files"), [path, lid, cid] {
+    Win *win = m_win;
+    dialog->Button(tr("Delete Files"), [path, lid, cid, win] {
+        // The download list's worker lets go of the course's files before they go.
+        if (win)
+            win->ReleaseFiles(lid, cid, QByteArray());
         // Only what the course's documents name goes: the folder may be the learner's home or
         // shared with another course, so it is never removed with what else it holds.
         QSqlQuery q;
@@ -192,6 +196,8 @@ void WCourse::DeleteCourse() {
     Win *win = m_win;
     dialog->Button(tr("Cancel"));
     dialog->Button(tr("Delete Course"), [lid, cid, win] {
+        if (win)
+            win->ReleaseFiles(lid, cid, QByteArray());
         QSqlQuery q;
         q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
         q.addBindValue(lid);

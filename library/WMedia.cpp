@@ -115,7 +115,7 @@ void WMedia::AddDownload(bool low, qint64 size) {
     Win *win = Main();
     if (!win || !win->Side()->Downloads())
         return;
-    win->Side()->Downloads()->Add(win->Lid(), win->Cid(), Id(), low ? 1 : 0, int(size), Name());
+    win->Side()->Downloads()->Add(win->Lid(), win->Cid(), Id(), low ? 1 : 0, size, Name());
 }
 
 void WMedia::ConfirmDelete() {

@@ -126,6 +126,8 @@ void Downloader::Download() {
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
     m_surplus = false;
+    m_checked = false;
+    m_refused = false;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { Receive(reply); });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, k, n, host] { Finish(reply, k, n, host); });
@@ -141,8 +143,32 @@ void Downloader::Receive(QNetworkReply *reply) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status > 299)
         return; // the finishing step decides
+    if (!Accept(reply))
+        return;
     if (!Write(reply->readAll()))
         reply->abort();
+}
+
+// Whether the answer's body is the missing rest of the file, judged once from its head. A server
+// (or a cache before it) that ignores the requested start byte sends the file from its beginning;
+// appended, those bytes would corrupt the file. Such an answer is a failed transfer that writes
+// nothing and is asked again like any other.
+bool Downloader::Accept(QNetworkReply *reply) {
+    if (!m_checked) {
+        m_checked = true;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        int64_t size = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_runLock);
+            size = m_size;
+        }
+        // A compressed body announces its compressed length; only a plain one is compared.
+        const bool plain = reply->rawHeader("Content-Encoding").isEmpty();
+        m_refused = length.isValid() && plain && length.toLongLong() != size - offset;
+        if (m_refused)
+            reply->abort();
+    }
+    return !m_refused;
 }
 
 void Downloader::Finish(QNetworkReply *reply, int k, int n, const QString &host) {
@@ -165,7 +191,7 @@ void Downloader::Finish(QNetworkReply *reply, int k, int n, const QString &host)
     // A transfer cut short can end without an error in the network layer, so only a file that
     // holds all its bytes is complete; anything less is retried like a broken connection. A
     // whole file also ends a transfer that failed for sending more than it (see Write).
-    if (offset >= size && ((e == QNetworkReply::NoError && c <= 299) || m_surplus)) {
+    if (offset >= size && !m_refused && ((e == QNetworkReply::NoError && c <= 299) || m_surplus)) {
         busy = false;
         return;
     }

@@ -85,6 +85,7 @@ protected:
 private:
     void Download();
     void Receive(QNetworkReply *reply);
+    bool Accept(QNetworkReply *reply);
     void Finish(QNetworkReply *reply, int k, int n, const QString &host);
     void Retry(int e, int n, const QString &host);
     void SetStatusText(const QString &text);
@@ -106,4 +107,6 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     QNetworkReply *m_reply = nullptr;
     bool m_surplus = false; // the transfer in progress sent more than the rest of the file
+    bool m_checked = false; // the transfer in progress had its announced length checked
+    bool m_refused = false; // ... which was not what the file misses: nothing is written
 };

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -287,37 +288,143 @@ private slots:
         }
     }
 
-    // Never past the size the course document gives, whatever the server sends.
-    void longerThanSize() {
-        QVERIFY(StartService());
-        const int size = m_content.size() - 1000;
-        m_worker->Start(Base(), FilePath(), size);
-        QVERIFY(WaitIdle());
-        QCOMPARE(Last().progress, 1.0);
-        QCOMPARE(OnDisk(), m_content.left(size));
+    // An answer whose length is not what the file misses writes nothing and is a failed
+    // transfer, asked again from the same bytes after the retry wait over "https": a server (or
+    // a cache before it) that ignores bytes= and sends the file from its first byte, or one
+    // holding more or less than the size the course document gives.
+    void wrongLength_data() {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<int>("before");    // bytes of the file at the start
+        QTest::addColumn<int>("sizeDelta"); // the document's size against the served file's
+        QTest::addColumn<bool>("whole");    // the next answer brings the rest
+        QTest::newRow("bytes= ignored once")
+            << QByteArray(R"([{"ignoreBytes":true,"times":1}])") << 1000000 << 0 << true;
+        QTest::newRow("server holds more") << QByteArray("[]") << 0 << -1000 << false;
+        QTest::newRow("server holds less") << QByteArray("[]") << 1000 << 1000 << false;
     }
-
-    // A server holding less than the size: the short answer ends the run as interrupted; asked
-    // again, an answer with nothing in it is paced by the retry wait instead of sent straight
-    // back to the queue.
-    void serverHoldsLess() {
+    void wrongLength() {
+        QFETCH(QByteArray, faults);
+        QFETCH(int, before);
+        QFETCH(int, sizeDelta);
+        QFETCH(bool, whole);
+        WriteFile(m_content.left(before));
         QVERIFY(StartService());
-        const int size = m_content.size() + 1000;
-        m_worker->Start(Base(), FilePath(), size);
-        QVERIFY(WaitIdle());
-        QCOMPARE(Last().code, -1);
-        QCOMPARE(OnDisk(), m_content);
-        QCOMPARE(m_worker->Waits(), 0);
-        SDownloader::Timing timing = Fast();
-        timing.retrySteps = 100000;
-        m_worker->SetTiming(timing);
-        m_worker->Start(Base(), FilePath(), size);
-        QTRY_COMPARE(m_worker->Waits(), 1);
+        QCOMPARE(m_service->Control(R"({"faults":)" + faults + "}"), 200);
+        m_worker->Start(Base(), FilePath(), m_content.size() + sizeDelta);
+        if (whole) {
+            QVERIFY(WaitIdle());
+            QCOMPARE(Last().progress, 1.0);
+            QCOMPARE(m_worker->Waits(), 1);
+            QTRY_COMPARE(
+                Requests(),
+                (QStringList{QStringLiteral("0 http r=0&f=3&v=33&bytes=%1").arg(before),
+                             QStringLiteral("0 https r=1&f=3&v=33&bytes=%1").arg(before)}));
+            QCOMPARE(OnDisk(), m_content);
+            return;
+        }
+        QTRY_VERIFY(m_worker->Waits() >= 2);
         QVERIFY(m_worker->busy);
         m_worker->Stop(true);
         QCOMPARE(Last().code, -1);
-        QTRY_COMPARE(Requests().size(), 2);
+        QCOMPARE(OnDisk(), m_content.left(before));
+        QCOMPARE(Last().progress, double(before) / (m_content.size() + sizeDelta));
+    }
+
+    // A server that keeps answering 400 (start again from byte 0): the fresh start is asked at
+    // once, the next one after the retry wait, and the one after that fails with 400.
+    void refusedAgain() {
+        WriteFile(QByteArray(5000, 'g'));
+        QVERIFY(StartService());
+        QCOMPARE(m_service->Control(R"({"faults":[{"status":400}]})"), 200);
+        m_worker->Start(Base(), FilePath(), m_content.size());
+        QVERIFY(WaitIdle());
+        QCOMPARE(Last().code, 400);
+        QCOMPARE(Last().progress, 0.0);
+        QCOMPARE(m_worker->Waits(), 1);
+        QTRY_COMPARE(m_service->LogFor(LogPath()).size(), 3);
+        QCOMPARE(Requests(),
+                 (QStringList{"0 http r=0&f=3&v=33&bytes=5000", "0 http r=0&f=0&v=33&bytes=0"}));
+        QCOMPARE(OnDisk(), QByteArray());
+        QTest::qWait(100);
+        QCOMPARE(m_service->LogFor(LogPath()).size(), 3); // nothing asked after the failure
+    }
+
+    // Replies that the server closes part way through their bodies, again and again: the network
+    // layer takes some of them for a clean end, yet each one is a broken transfer, asked again
+    // from where it broke after the retry wait, alternating the scheme, until the file is whole.
+    void closedEarly() {
+        constexpr int kCut = 100000;
+        constexpr int kTimes = 10;
+        // By attempt, so a request that the network layer sends again by itself is cut as well.
+        QJsonArray faults;
+        for (int r = 0; r < kTimes; ++r)
+            faults << QJsonObject{{"attempt", r}, {"closeAfterBytes", kCut}};
+        QVERIFY(StartService({{"faults", faults}}));
+        m_worker->Start(Base(), FilePath(), m_content.size());
+        QVERIFY(WaitIdle());
+        QCOMPARE(Last().progress, 1.0);
+        QCOMPARE(m_worker->Waits(), kTimes);
+        QStringList expected;
+        for (int r = 0; r <= kTimes; ++r)
+            expected << QStringLiteral("0 %1 r=%2&f=3&v=33&bytes=%3")
+                            .arg(r % 2 ? "https" : "http")
+                            .arg(r)
+                            .arg(r * kCut);
+        QTRY_COMPARE(Requests(), expected);
         QCOMPARE(OnDisk(), m_content);
+    }
+
+    // A file deleted or cut short while it is fetched is never reported complete: the final
+    // report carries the length that is really there, from which the queue takes it again.
+    void fileChangedUnderTransfer_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted") << true;
+        QTest::newRow("cut short") << false;
+    }
+    void fileChangedUnderTransfer() {
+        QFETCH(bool, deleted);
+        QVERIFY(StartService({{"faults", QJsonArray{QJsonObject{{"throttleBps", 400000}}}}}));
+        m_worker->Start(Base(), FilePath(), m_content.size());
+        QTRY_VERIFY(QFileInfo(FilePath()).size() > 10000);
+        const int left = deleted ? 0 : 1000;
+        if (deleted)
+            QVERIFY(QFile::remove(FilePath()));
+        else
+            QVERIFY(QFile::resize(FilePath(), left));
+        QVERIFY(WaitIdle());
+        for (const Report &r : Reports())
+            QVERIFY(r.progress < 1.0); // a report of 1.0 would remove the row
+        QCOMPARE(Last().code, -1);
+        QCOMPARE(Last().progress, double(left) / m_content.size());
+        QCOMPARE(QFileInfo(FilePath()).size(), qint64(left));
+        QCOMPARE(OnDisk(), m_content.left(left));
+    }
+
+    // A file of 2 GiB and more: its size is not cut to 32 bits. The rest is asked for from the
+    // bytes there (a sparse file of 2 GiB) and the file is complete only with them.
+    void largeFile() {
+        const qint64 size = (qint64(1) << 31) + 4096;
+        const QByteArray tail = m_content.left(4096);
+        QFile served(m_service->ContentFile(kLid.toHex(), kCid.toHex(), kName));
+        QVERIFY(served.open(QIODevice::ReadWrite));
+        if (!served.resize(size))
+            QSKIP("no sparse file of 2 GiB here");
+        QVERIFY(served.seek(size - tail.size()) && served.write(tail) == tail.size());
+        served.close();
+        QFile local(FilePath());
+        QVERIFY(local.open(QIODevice::ReadWrite));
+        QVERIFY(local.resize(size - tail.size()));
+        local.close();
+        QVERIFY(StartService());
+        m_worker->Start(Base(), FilePath(), size);
+        QVERIFY(WaitIdle());
+        QCOMPARE(Last().code, -1);
+        QCOMPARE(Last().progress, 1.0);
+        QTRY_COMPARE(Requests(), QStringList{"0 http r=0&f=3&v=33&bytes=2147483648"});
+        QVERIFY(local.open(QIODevice::ReadOnly));
+        QCOMPARE(local.size(), size);
+        QVERIFY(local.seek(size - tail.size()));
+        QCOMPARE(local.readAll(), tail);
     }
 
     // A refused connection: 15 s later (shortened here) the same server over "https" with r=1,

@@ -2,6 +2,8 @@
 // The download list as a queue against the local course service: the night window under an
 // injected clock, pausing for playback, failures and "Reset Errors", deleting, rows whose course
 // is gone, and a restart after the process was killed in the middle of a download.
+#include <time.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,6 +57,28 @@ SDownloader::Timing Fast() {
 QDateTime At(const QString &time) {
     return QDateTime(QDate(2026, 3, 10), QTime::fromString(time, "hh:mm:ss.zzz"));
 }
+
+// The process's local time zone for one test: local times are read through the C library, which
+// follows TZ once it is set again.
+class Zone {
+public:
+    explicit Zone(const QByteArray &name)
+        : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", name);
+        tzset();
+    }
+    ~Zone() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
 
 // The helper process of the kill test: the queue on the parent's database, running until killed.
 int ChildMain(int argc, char **argv) {
@@ -193,6 +217,219 @@ private slots:
         QCOMPARE(m_queue->PauseIcon(), inWindow ? QString("pause_on") : QString("pause"));
         QVERIFY(m_queue->OffNotice()->isHidden());
         QVERIFY(!m_queue->PauseButton()->isHidden());
+    }
+
+    // Days on which the clock skips an hour, at 02:00 or at midnight: an edge inside the gap
+    // moves to the first minute after it, so the window opens (or stays open) that night and the
+    // timer aims at a moment that comes.
+    void scheduleSkippedHour_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("till");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<bool>("inWindow");
+        QTest::addColumn<int>("dueMs");
+        const int minute = 60 * 1000;
+        const int hour = 60 * minute;
+        // 29 March 2026: 02:00 becomes 03:00.
+        const QDate berlin(2026, 3, 29);
+        QTest::newRow("Berlin, from in the gap, before it")
+            << QByteArray("Europe/Berlin") << berlin << 2 << 6 << "01:30" << false
+            << 30 * minute + 1000;
+        QTest::newRow("Berlin, from in the gap, after it")
+            << QByteArray("Europe/Berlin") << berlin << 2 << 6 << "03:30" << true
+            << 2 * hour + 30 * minute + 1000;
+        QTest::newRow("Berlin, till in the gap") << QByteArray("Europe/Berlin") << berlin << 1 << 2
+                                                 << "01:30" << true << 30 * minute + 1000;
+        // 8 March 2026: 02:00 becomes 03:00.
+        const QDate newYork(2026, 3, 8);
+        QTest::newRow("New York, from in the gap") << QByteArray("America/New_York") << newYork << 2
+                                                   << 6 << "04:00" << true << 2 * hour + 1000;
+        QTest::newRow("New York, till in the gap") << QByteArray("America/New_York") << newYork << 0
+                                                   << 2 << "01:59" << true << minute + 1000;
+        // 8 March 2026: midnight becomes 01:00.
+        QTest::newRow("Havana, from at the skipped midnight")
+            << QByteArray("America/Havana") << QDate(2026, 3, 8) << 0 << 5 << "01:30" << true
+            << 3 * hour + 30 * minute + 1000;
+        QTest::newRow("Havana, till 24 before the skipped midnight")
+            << QByteArray("America/Havana") << QDate(2026, 3, 7) << 22 << 24 << "23:00" << true
+            << hour + 1000;
+        QTest::newRow("Havana, tomorrow's start at the skipped midnight")
+            << QByteArray("America/Havana") << QDate(2026, 3, 7) << 0 << 6 << "23:30" << false
+            << 30 * minute + 1000;
+        // 29 March 2026: midnight becomes 01:00.
+        QTest::newRow("Beirut, from at the skipped midnight")
+            << QByteArray("Asia/Beirut") << QDate(2026, 3, 29) << 0 << 6 << "02:00" << true
+            << 4 * hour + 1000;
+    }
+    void scheduleSkippedHour() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(int, from);
+        QFETCH(int, till);
+        QFETCH(QString, now);
+        QFETCH(bool, inWindow);
+        QFETCH(int, dueMs);
+        Zone local(zone);
+        m_now = QDateTime(day, QTime::fromString(now, "hh:mm"));
+        QVERIFY(m_now.isValid());
+        m_queue->Set(from, till);
+        QCOMPARE(m_queue->InWindow(), inWindow);
+        QCOMPARE(m_queue->Timer().interval(), dueMs);
+    }
+
+    // The clock set forward out of the window, or the machine waking up after it: the window is
+    // computed anew when the queue looks for its next row and when the clock watch sees the
+    // jump, not only when the timer of the old edge fires; and again on the way back.
+    void clockJumps_data() {
+        QTest::addColumn<bool>("watch"); // noticed by the clock watch, not by a look for a row
+        QTest::newRow("a row added") << false;
+        QTest::newRow("the clock watch") << true;
+    }
+    void clockJumps() {
+        QFETCH(bool, watch);
+        QVERIFY(Faults(R"([{"throttleBps":50000}])"));
+        m_now = At("02:00:00.000");
+        if (watch)
+            m_queue->SetClockWatch(20);
+        WDownload *row = Add(0);
+        m_queue->Set(1, 6);
+        QVERIFY(m_queue->Worker()->busy);
+        QCOMPARE(m_queue->Timer().interval(), 4 * 3600 * 1000 + 1000);
+        m_now = At("09:00:00.000");
+        if (!watch)
+            Add(1);
+        QTRY_VERIFY(!m_queue->InWindow());
+        QCOMPARE(m_queue->Timer().interval(), 16 * 3600 * 1000 + 1000);
+        QVERIFY(Idle());
+        QCOMPARE(row->state, int(WDownload::kInterrupted));
+        m_now = At("03:00:00.000");
+        if (!watch)
+            Add(2);
+        QTRY_VERIFY(m_queue->InWindow());
+        QTRY_VERIFY(m_queue->Worker()->busy);
+        QCOMPARE(m_queue->Current(), row);
+    }
+
+    // While an item plays, the learner's resume runs the queue without it: the next row is
+    // fetched, the played item is left to playback's own downloader until playback stops.
+    void resumeWhilePlaying() {
+        QVERIFY(Faults(
+            QStringLiteral(R"([{"file":"%1","throttleBps":100000}])").arg(FileName(0)).toUtf8()));
+        WDownload *a = Add(0);
+        WDownload *b = Add(1);
+        m_queue->Set(0, 24);
+        QCOMPARE(m_queue->Current(), a);
+        m_queue->Pause(true, Mid(0)); // playback starts item 0
+        QVERIFY(!m_queue->Worker()->busy);
+        QTRY_COMPARE(Queries(0).size(), 1);
+        m_queue->PauseButton()->click(); // the learner resumes the queue
+        QVERIFY(!m_queue->Paused());
+        QCOMPARE(m_queue->Current(), b);
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue->Rows(), QList<WDownload *>{a}, 20000);
+        QVERIFY(Idle());
+        QVERIFY(!m_queue->Worker()->busy);
+        QCOMPARE(Queries(0).size(), 1);
+        QVERIFY(Faults("[]"));
+        m_queue->Pause(false, QByteArray()); // playback stops
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue->Rows().size(), 0, 20000);
+        QCOMPARE(OnDisk(0), m_content[0]);
+    }
+
+    // Before the files of the item being fetched are removed ("Delete File", "Redownload",
+    // "Delete Files", the course's removal), the worker lets go of its file; the row stays and
+    // is fetched again from what is left. Removing another item's files leaves it running.
+    void releaseBeforeRemoval_data() {
+        QTest::addColumn<QByteArray>("mid"); // empty: the whole course
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("the item") << Mid(0) << true;
+        QTest::newRow("the course") << QByteArray() << true;
+        QTest::newRow("another item") << Mid(1) << false;
+    }
+    void releaseBeforeRemoval() {
+        QFETCH(QByteArray, mid);
+        QFETCH(bool, stops);
+        QVERIFY(Faults(R"([{"throttleBps":100000,"times":1}])"));
+        WDownload *row = Add(0);
+        m_queue->Set(0, 24);
+        QTRY_VERIFY(QFileInfo(OnDiskPath(0)).size() > 10000);
+        m_queue->Release(kLid, kCid, mid);
+        QCOMPARE(m_queue->Worker()->busy.load(), !stops);
+        if (!stops)
+            return;
+        QVERIFY(QFile::remove(OnDiskPath(0)));
+        QCOMPARE(m_queue->Rows(), QList<WDownload *>{row});
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue->Rows().size(), 0, 20000);
+        QCOMPARE(OnDisk(0), m_content[0]);
+        QTRY_COMPARE(LastQuery(0), QStringLiteral("r=0&f=3&v=33&bytes=0"));
+    }
+
+    // A file deleted or cut short under the worker by someone else is not taken for complete:
+    // the row is fetched again from the length that is there and ends whole.
+    void fileChangedUnderTransfer_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted") << true;
+        QTest::newRow("cut short") << false;
+    }
+    void fileChangedUnderTransfer() {
+        QFETCH(bool, deleted);
+        QVERIFY(Faults(R"([{"throttleBps":200000,"times":1}])"));
+        Add(0);
+        m_queue->Set(0, 24);
+        QTRY_VERIFY(QFileInfo(OnDiskPath(0)).size() > 10000);
+        const int left = deleted ? 0 : 1000;
+        if (deleted)
+            QVERIFY(QFile::remove(OnDiskPath(0)));
+        else
+            QVERIFY(QFile::resize(OnDiskPath(0), left));
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue->Rows().size(), 0, 20000);
+        QCOMPARE(OnDisk(0), m_content[0]);
+        QTRY_COMPARE(LastQuery(0), QStringLiteral("r=0&f=3&v=33&bytes=%1").arg(left));
+    }
+
+    // A server that keeps answering 400: the row fails with 400 after the bounded fresh starts
+    // and the queue moves on to the next row.
+    void refusingServerMovesOn() {
+        QVERIFY(
+            Faults(QStringLiteral(R"([{"file":"%1","status":400}])").arg(FileName(0)).toUtf8()));
+        WDownload *a = Add(0);
+        Add(1);
+        m_queue->Set(0, 24);
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue->Rows(), QList<WDownload *>{a}, 20000);
+        QCOMPARE(a->state, 400);
+        QVERIFY(Failed(a));
+        QCOMPARE(OnDisk(1), m_content[1]);
+        QVERIFY(Idle());
+        QCOMPARE(Queries(0).size(), 3);
+    }
+
+    // An item of 2 GiB and more keeps its size in the table and in the row, and is fetched from
+    // the bytes there (a sparse file of 2 GiB) up to that size before the row goes.
+    void largeItem() {
+        const qint64 size = (qint64(1) << 31) + 4096;
+        const QByteArray tail = m_content[3].left(4096);
+        QFile served(m_service->ContentFile(kLid.toHex(), kCid.toHex(), FileName(3)));
+        QVERIFY(served.open(QIODevice::ReadWrite));
+        if (!served.resize(size))
+            QSKIP("no sparse file of 2 GiB here");
+        QVERIFY(served.seek(size - tail.size()) && served.write(tail) == tail.size());
+        served.close();
+        QFile local(OnDiskPath(3));
+        QVERIFY(local.open(QIODevice::ReadWrite));
+        QVERIFY(local.resize(size - tail.size()));
+        local.close();
+        QVERIFY(m_queue->Add(kLid, kCid, Mid(3), 0, size, "large"));
+        MakeQueue(); // read back from the table
+        QCOMPARE(m_queue->Rows().size(), 1);
+        QCOMPARE(m_queue->Rows().at(0)->Size(), size);
+        m_queue->Set(0, 24);
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue->Rows().size(), 0, 20000);
+        QTRY_COMPARE(Queries(3), QStringList{"r=0&f=3&v=33&bytes=2147483648"});
+        QVERIFY(local.open(QIODevice::ReadOnly));
+        QCOMPARE(local.size(), size);
+        QVERIFY(local.seek(size - tail.size()));
+        QCOMPARE(local.read(tail.size()), tail);
     }
 
     // The window 1 to 6 end to end: nothing before it, the row at its start, the row
@@ -416,9 +653,8 @@ private slots:
         QVERIFY(Startup::LoadCatalogue(&english, "English"));
         qApp->installTranslator(&english);
         MakeQueue(); // its texts in English
-        QVERIFY(Faults(QStringLiteral(R"([{"file":"%1","throttleBps":20000}])")
-                           .arg(FileName(1))
-                           .toUtf8()));
+        QVERIFY(Faults(
+            QStringLiteral(R"([{"file":"%1","throttleBps":20000}])").arg(FileName(1)).toUtf8()));
         const QString longName =
             "A very long name of a lesson that goes on and on about the night download window";
         WDownload *gone = m_queue->Add(kLid, kGoneCid, Mid(0), 0, 1000, longName);

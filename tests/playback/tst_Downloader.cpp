@@ -234,6 +234,12 @@ private slots:
             << QStringList{"0 bytes=0&r=0&f=3&v=33", "1 bytes=10000&r=1&f=3&v=33",
                            "0 bytes=20000&r=2&f=3&v=33"}
             << true;
+        // A server (or a cache before it) that ignores bytes= sends the file from its start;
+        // appended, those bytes would corrupt the file. Nothing is written, the next host asked.
+        QTest::newRow("bytes= ignored once")
+            << QByteArray(R"([{"ignoreBytes":true,"times":1}])") << QByteArray() << QList<int>{0}
+            << 0 << QStringList{"0 bytes=123456&r=0&f=3&v=33", "1 bytes=123456&r=1&f=3&v=33"}
+            << true;
         QTest::newRow("stalled transfers time out")
             << QByteArray(R"([{"stallAfterBytes":50000,"times":2}])") << none << QList<int>{0} << 0
             << QStringList{"0 bytes=0&r=0&f=3&v=33", "1 bytes=50000&r=1&f=3&v=33",
@@ -247,7 +253,8 @@ private slots:
         QFETCH(int, error);
         QFETCH(QStringList, requests);
         QFETCH(bool, whole);
-        if (QByteArray(QTest::currentDataTag()) == "continues a partial file")
+        const QByteArray tag(QTest::currentDataTag());
+        if (tag == "continues a partial file" || tag == "bytes= ignored once")
             before = m_content.left(123456);
         m_file->write(before);
         QCOMPARE(m_service->Control(R"({"faults":)" + faults + "}"), 200);
@@ -321,8 +328,9 @@ private slots:
         QCOMPARE(m_downloader->attempts.load(), made); // nothing asked after the stop
     }
 
-    // A server that sends more than the rest of the file: nothing is written past the file's
-    // size, the transfer is cut, and the file, whole by its size, ends the download.
+    // A server that sends more than the rest of the file (its file is longer than the course
+    // document says): its answer is not the file's rest, so nothing is written, and it is asked
+    // again like after any failed transfer.
     void surplusIsNotWritten_data() {
         QTest::addColumn<int>("have");
         QTest::newRow("from the start") << 0;
@@ -334,13 +342,14 @@ private slots:
         m_file->write(m_content.left(have));
         m_downloader->Reset(m_file->size(), size);
         m_downloader->Start(Path(), {0});
-        QVERIFY(WaitIdle());
+        QTRY_VERIFY(m_downloader->attempts >= 3);
+        QVERIFY(m_downloader->busy);
         QCOMPARE(m_downloader->error.load(), 0);
-        QCOMPARE(m_downloader->offset.load(), qint64(size));
-        QCOMPARE(OnDisk(), m_content.left(size));
-        QTest::qWait(200);
-        QCOMPARE(Requests().size(), 1); // nothing asked beyond the end
-        QCOMPARE(OnDisk().size(), size);
+        QCOMPARE(m_downloader->offset.load(), qint64(have));
+        QVERIFY(!m_downloader->data);
+        StopDownload();
+        QVERIFY(WaitIdle());
+        QCOMPARE(OnDisk(), m_content.left(have));
     }
 
     // A file that cannot take the bytes ends the download with 13 and is not changed.

@@ -280,6 +280,21 @@ private slots:
         QCOMPARE(LastLogFor(kMediaPath).value("clientGone").toBool(), false);
     }
 
+    // A server that ignores bytes= (as a cache that drops the query string does) answers with
+    // the whole file and says so in its length; once, then the file from the offset again.
+    void ignoreBytes() {
+        QCOMPARE(m_svc->Control(R"({"faults":[{"ignoreBytes":true,"times":1}]})"), 200);
+        const Fetched whole = m_svc->Get(m_svc->DownloadUrl(0, kPath, PlaybackQuery(1000)));
+        QCOMPARE(whole.status, 200);
+        QVERIFY(whole.body == m_media);
+        const Fetched rest = m_svc->Get(m_svc->DownloadUrl(0, kPath, PlaybackQuery(1000)));
+        QVERIFY(rest.body == m_media.mid(1000));
+        QTRY_COMPARE(m_svc->LogFor(kMediaPath).size(), 2);
+        QCOMPARE(m_svc->LogFor(kMediaPath).first().value("fault").toString(),
+                 QString("bytes ignored"));
+        QCOMPARE(m_svc->LogFor(kMediaPath).first().value("bytes").toInt(), kSize);
+    }
+
     // A stalled answer sends its head and K bytes, then nothing, until the client gives up.
     void stallUntilTheClientGivesUp() {
         QCOMPARE(m_svc->Control(R"({"faults":[{"stallAfterBytes":5000}]})"), 200);

@@ -169,6 +169,9 @@ void ContentServer::Get(const httplib::Request &req, httplib::Response &res) {
     struct stat st {};
     if (delivery.fd < 0 || fstat(delivery.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Answer(res, 404, "no such file");
+    // A server (or a cache before it) that drops the query answers with the whole file.
+    if (fault && fault->ignoreBytes)
+        offset = 0;
     if (offset > st.st_size)
         return Answer(res, 416, "bytes lies beyond the end of the file");
 

@@ -57,7 +57,7 @@ bool ReadAnswer(const QJsonObject &o, ServiceAnswer *a, std::string *error) {
 bool ReadFault(const QJsonObject &o, DownloadFault *f, std::string *error) {
     if (!CheckKeys(o,
                    {"server", "file", "attempt", "scheme", "times", "status", "redirectTo",
-                    "closeAfterBytes", "stallAfterBytes", "throttleBps", "delayMs"},
+                    "closeAfterBytes", "stallAfterBytes", "throttleBps", "delayMs", "ignoreBytes"},
                    "a fault", error))
         return false;
     constexpr int64_t kBig = 1LL << 50;
@@ -71,6 +71,9 @@ bool ReadFault(const QJsonObject &o, DownloadFault *f, std::string *error) {
         !ReadInt(o, "throttleBps", 1, kBig, &f->throttleBps, error) ||
         !ReadInt(o, "delayMs", 0, kMaxDelayMs, &f->delayMs, error))
         return false;
+    if (o.contains("ignoreBytes") && !o.value("ignoreBytes").isBool())
+        return *error = "\"ignoreBytes\" must be true or false", false;
+    f->ignoreBytes = o.value("ignoreBytes").toBool();
     f->file = o.value("file").toString().toStdString();
     f->scheme = o.value("scheme").toString().toStdString();
     if (!f->scheme.empty() && f->scheme != "http" && f->scheme != "https")
@@ -99,6 +102,8 @@ QJsonObject FaultToJson(const DownloadFault &f) {
     put("stallAfterBytes", f.stallAfterBytes, -1);
     put("throttleBps", f.throttleBps, 0);
     put("delayMs", f.delayMs, 0);
+    if (f.ignoreBytes)
+        o["ignoreBytes"] = true;
     return o;
 }
 
@@ -128,6 +133,8 @@ std::string DownloadFault::Describe() const {
         add("stall after " + std::to_string(stallAfterBytes));
     if (throttleBps)
         add("throttle " + std::to_string(throttleBps) + " B/s");
+    if (ignoreBytes)
+        add("bytes ignored");
     return d;
 }
 
