@@ -19,12 +19,19 @@ const char *const kDescription =
     "\n"
     "The player takes no arguments; courses are added with korvane-import. The first start asks\n"
     "for the interface language; changing it or resetting the library restarts the player.\n"
-    "Qt's own options are taken too (-platform NAME, -style NAME, -reverse, -qwindowgeometry\n"
-    "GEOMETRY). The manual page korvane(1) names the library's folder and the environment\n"
+    "Qt's own options are taken too (-platform NAME, -style NAME, -qwindowgeometry GEOMETRY;\n"
+    "see --help-all). The manual page korvane(1) names the library's folder and the environment\n"
     "variables the player reads.";
 
+// The options of every Qt program that a learner may want (the full list is Qt's).
+const char *const kQtOptions =
+    "Qt's options:\n"
+    "  -platform NAME         The window system: xcb (X11), wayland, offscreen...\n"
+    "  -style NAME            The widget style under the player's own style sheet.\n"
+    "  -qwindowgeometry GEOM  Size and place of the first window, as WIDTHxHEIGHT+X+Y.\n";
+
 // The options that ask only for text; Qt's parser adds them with these names.
-const char *const kTextOptions[] = {"-h", "-?", "--help", "--help-all", "-v", "--version"};
+const char *const kTextOptions[] = {"-h", "--help", "--help-all", "-v", "--version"};
 
 } // namespace
 
@@ -52,9 +59,13 @@ int CommandLine::Process(const QStringList &arguments, QTextStream &out, QTextSt
             << "Try '" << kProgram << " --help' for more information.\n";
         return 1;
     }
-    // --help-all would list Qt's options, which the description names already.
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         out << parser.helpText();
+        return 0;
+    }
+    // Qt's parser offers it with the help but prints it only from process().
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        out << parser.helpText() << '\n' << kQtOptions;
         return 0;
     }
     if (parser.isSet(version)) {

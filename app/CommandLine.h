@@ -1,5 +1,5 @@
 // The player's command line: --help and --version. The player takes no other arguments; Qt's own
-// options (-platform, -style, -reverse...) are taken by the application object before this runs.
+// options (-platform, -style...) are taken by the application object before this runs.
 // GUI thread, before anything else starts.
 #pragma once
 

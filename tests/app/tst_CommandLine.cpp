@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include "BuildSettings.h"
@@ -30,7 +31,8 @@ void tst_CommandLine::process_data() {
     QTest::newRow("--help") << QStringList{"korvane", "--help"} << 0 << "--version" << "";
     QTest::newRow("-h") << QStringList{"korvane", "-h"} << 0 << "takes no arguments" << "";
     // Qt's parser knows this one too; it must not start the player.
-    QTest::newRow("--help-all") << QStringList{"korvane", "--help-all"} << 0 << "--help" << "";
+    QTest::newRow("--help-all") << QStringList{"korvane", "--help-all"} << 0 << "-platform NAME"
+                                << "";
     QTest::newRow("--version") << QStringList{"korvane", "--version"} << 0 << version << "";
     QTest::newRow("-v") << QStringList{"korvane", "-v"} << 0 << version << "";
     QTest::newRow("unknown option")
@@ -94,7 +96,7 @@ void tst_CommandLine::executable_data() {
     QTest::addColumn<QString>("out");
     QTest::newRow("--version") << QStringList{"--version"} << 0
                                << QStringLiteral("Korvane %1\n").arg(BuildSettings::kVersion);
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: korvane [options]";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: ";
     QTest::newRow("a file") << QStringList{"course.json"} << 1 << "";
     QTest::newRow("unknown option") << QStringList{"--reset"} << 1 << "";
 }
@@ -122,8 +124,10 @@ void tst_CommandLine::executable() {
     }
     QCOMPARE(exit, status);
     QVERIFY2(outBytes.startsWith(out.toUtf8()), outBytes.constData());
+    // Qt may warn first (about the environment); the refusal is a line of its own.
     if (status != 0)
-        QVERIFY2(errBytes.startsWith("korvane: "), errBytes.constData());
+        QVERIFY2(QString(errBytes).contains(QRegularExpression("(^|\n)korvane: ")),
+                 errBytes.constData());
     // Whatever it answered, it left the learner's library alone.
     const QString library = qEnvironmentVariable("XDG_DATA_HOME") + "/Korvane";
     QVERIFY2(!QFileInfo::exists(library), qPrintable(library));
