@@ -145,6 +145,8 @@ QString Startup::Domain(const QString &language) {
 void Startup::SetIdentity() {
     QCoreApplication::setApplicationName(QLatin1String(kAppName));
     QCoreApplication::setApplicationVersion(kAppVersion);
+    // Lets the desktop match the window to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QLatin1String(BuildSettings::kAppId));
     QApplication::setWindowIcon(QIcon(":/skin/icon"));
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/CommandLine.h"
 #include "app/Configs.h"
 #include "app/Startup.h"
 #include "app/Store.h"
@@ -14,6 +15,11 @@
 #include "BuildSettings.h"
 
 int main(int argc, char **argv) {
+    // Help and version need no display, so they are answered before the application needs one.
+    if (CommandLine::AsksForText(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return CommandLine::Process(QCoreApplication::arguments());
+    }
     // The GUI thread also paints the video frames.
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -22,6 +28,10 @@ int main(int argc, char **argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
+    // Anything else on the command line is refused before the library is opened.
+    const int commandLine = CommandLine::Process(QCoreApplication::arguments());
+    if (commandLine != CommandLine::kStart)
+        return commandLine;
     // A mistyped override must not send the learner's records somewhere else.
     const QString hostError = ServiceHosts::OverrideError();
     if (!hostError.isEmpty()) {

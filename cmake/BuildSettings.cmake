@@ -12,9 +12,16 @@ set(KORVANE_DOWNLOAD_HOST_SUFFIX ":18081" CACHE STRING
     "Content download host name after the server number (may carry a port)")
 set(KORVANE_LANGUAGES "English&Farsi" CACHE STRING "Languages offered at first start, joined by &")
 set(KORVANE_DEFAULT_LANGUAGE "fa" CACHE STRING "Language pre-selected at first start")
+# Names the desktop entry, the icon and the metadata file, and is the window's desktop file name:
+# changing it after a release makes desktops treat the player as another application.
+set(KORVANE_APP_ID "org.korvane.Korvane" CACHE STRING "Reverse-DNS application identifier")
 
 if(NOT KORVANE_PUBLISHER_ID MATCHES "^[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]$")
     message(FATAL_ERROR "KORVANE_PUBLISHER_ID must be 24 lower-case hex digits")
+endif()
+
+if(NOT KORVANE_APP_ID MATCHES "^[A-Za-z][A-Za-z0-9_]*(\\.[A-Za-z][A-Za-z0-9_]*)+$")
+    message(FATAL_ERROR "KORVANE_APP_ID must be a reverse-DNS name such as org.example.Player")
 endif()
 
 set(KORVANE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

@@ -15,6 +15,7 @@ using lumotest::Model;
 
 namespace {
 
+constexpr int kExitUsage = 1;
 constexpr int kExitRejected = 2;
 constexpr int kExitIncomplete = 3;
 
@@ -41,6 +42,8 @@ private slots:
     void rejected_data();
     void rejected();
     void survivesDamagedFiles();
+    void usage_data();
+    void usage();
 
 private:
     int Lumo(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr);
@@ -261,6 +264,29 @@ void tst_LumoTool::rejected() {
     QCOMPARE(Lumo({"seek", path, "0", "0"}, &out, &err), kExitRejected);
     QCOMPARE(Lumo({"info", m_dir.filePath("missing.lumo")}, &out, &err), kExitRejected);
     QCOMPARE(Lines(err).size(), 1);
+}
+
+void tst_LumoTool::usage_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("onStdout");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << true;
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << true;
+    QTest::newRow("nothing") << QStringList{} << kExitUsage << false;
+    QTest::newRow("unknown command") << QStringList{"unpack", "x"} << kExitUsage << false;
+    QTest::newRow("--help with more") << QStringList{"--help", "x"} << kExitUsage << false;
+}
+
+void tst_LumoTool::usage() {
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(bool, onStdout);
+    QByteArray out, err;
+    QCOMPARE(Lumo(args, &out, &err), status);
+    const QByteArray &usage = onStdout ? out : err;
+    const QByteArray &other = onStdout ? err : out;
+    QVERIFY2(usage.startsWith("usage: lumo pack"), usage.constData());
+    QVERIFY2(other.isEmpty(), other.constData());
 }
 
 void tst_LumoTool::survivesDamagedFiles() {

@@ -1,5 +1,6 @@
 // lumo: command-line tool for ".lumo" course media files (pack, info, packets, seek).
-// Exit status: 0 done, 1 usage, 2 input rejected or unreadable, 3 a packet's bytes are missing.
+// Exit status: 0 done (or --help), 1 usage, 2 input rejected or unreadable, 3 a packet's bytes
+// are missing.
 
 #include <cerrno>
 #include <cinttypes>
@@ -18,11 +19,15 @@ constexpr int kExitUsage = 1;
 constexpr int kExitRejected = 2;
 constexpr int kExitIncomplete = 3;
 
+void PrintUsage(FILE *to) {
+    std::fprintf(to, "usage: lumo pack [--low] INPUT OUTPUT\n"
+                     "       lumo info FILE\n"
+                     "       lumo packets FILE\n"
+                     "       lumo seek FILE TIMESTAMP_US FLAGS [CURRENT]\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: lumo pack [--low] INPUT OUTPUT\n"
-                         "       lumo info FILE\n"
-                         "       lumo packets FILE\n"
-                         "       lumo seek FILE TIMESTAMP_US FLAGS [CURRENT]\n");
+    PrintUsage(stderr);
     return kExitUsage;
 }
 
@@ -145,6 +150,11 @@ int main(int argc, char **argv) {
     if (argc < 2)
         return Usage();
     const std::string command = argv[1];
+    // Asked for: on stdout, and not a failure.
+    if ((command == "--help" || command == "-h") && argc == 2) {
+        PrintUsage(stdout);
+        return EXIT_SUCCESS;
+    }
     if (command == "pack")
         return Pack(argc, argv);
     if (command == "info" && argc == 3)
