@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include "app/Progress.h"
+
 namespace {
 
 const char *const kFileName = "lm5.db";
@@ -87,6 +89,7 @@ void Store::Prepare() {
     if (version == 0 || version == 1) {
         QSqlQuery().exec(kLearnersTable);
         QSqlQuery().exec(kPagesTable);
+        QSqlQuery().exec(Progress::kSchema);
         const QString oldPath = QDir(DataDir()).absoluteFilePath(kOldFileName);
         if (QFile::exists(oldPath))
             Import(oldPath);

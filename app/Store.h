@@ -19,7 +19,8 @@ public:
     static bool Open();
 
     // Version check, schema for a new database and the import of an older "lm.db"; databases of
-    // this version also get the learner document and page tables. Run right after Open().
+    // this version also get the learner document, page and progress tables. Run right after
+    // Open().
     static void Prepare();
 
     // The learner document of a package: false only when the query fails; a missing row, a
