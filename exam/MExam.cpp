@@ -468,6 +468,7 @@ void MExam::Ending() {
     }
     if (!passedBefore && (passed || m_exam->Online()))
         Record(correct, passed);
+    m_exam->UpdateMark(); // the row shows the pass or the wait at once
 }
 
 void MExam::Record(int correct, bool passed) {
@@ -515,6 +516,7 @@ void MExam::StoreWait(qint64 num) {
     q.addBindValue(m_exam->Id());
     q.addBindValue(num);
     q.exec();
+    m_exam->UpdateMark();
 }
 
 void MExam::resizeEvent(QResizeEvent *event) {
