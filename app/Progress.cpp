@@ -60,7 +60,10 @@ qint64 Progress::Seconds(Spans const &spans, int limit) {
 int Progress::Percent(qint64 part, qint64 whole) {
     if (whole <= 0 || part <= 0)
         return 0;
-    return part >= whole ? 100 : int(part * 100 / whole);
+    if (part >= whole)
+        return 100;
+    // Anything watched shows, and only all of it is 100.
+    return qMax(1, int(part * 100 / whole));
 }
 
 int Progress::Share(Spans const &spans, int duration) {

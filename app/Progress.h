@@ -39,7 +39,8 @@ public:
     static Spans Merge(Spans spans, Span add, int limit);
     // Seconds covered, within [0, limit] when limit > 0.
     static qint64 Seconds(Spans const &spans, int limit);
-    // part of whole in whole percent, rounded down, 0..100; 0 when whole is not positive.
+    // part of whole in whole percent, rounded down but at least 1 when part is positive, 0..100;
+    // 0 when whole is not positive.
     static int Percent(qint64 part, qint64 whole);
     // Share watched of an item of the given duration in seconds, and whether it counts as done.
     static int Share(Spans const &spans, int duration);

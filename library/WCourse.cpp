@@ -32,8 +32,8 @@ constexpr int kSpacingPx = 5;
 constexpr int kRebuildDelayMs = 1; // the list is rebuilt once the menu has returned
 constexpr int kShareBarPx = 4;
 QString const kShareBarSheet =
-    QStringLiteral("QProgressBar {background: rgba(0, 0, 0, 25); border: 0; border-radius: 2px}"
-                   "QProgressBar::chunk {background: #e7d131; border-radius: 2px}");
+    QStringLiteral("QProgressBar {background: rgba(0, 0, 0, 25); border: 0}"
+                   "QProgressBar::chunk {background: #e7d131}");
 QString const kShareLabelSheet = QStringLiteral("font-size: 12px");
 } // namespace
 

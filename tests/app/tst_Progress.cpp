@@ -134,6 +134,7 @@ private slots:
         QTest::addColumn<bool>("done");
         QTest::newRow("nothing") << "" << 100 << 0 << false;
         QTest::newRow("a third, rounded down") << "0-1" << 3 << 33 << false;
+        QTest::newRow("a second of an hour shows") << "0-1" << 3600 << 1 << false;
         QTest::newRow("two spans") << "0-20 50-70" << 100 << 40 << false;
         QTest::newRow("just under ninety") << "0-89" << 100 << 89 << false;
         QTest::newRow("ninety") << "0-90" << 100 << 90 << true;
