@@ -494,6 +494,21 @@ private slots:
         QVERIFY(!Entry(Menu(row), "Clear Progress"));
     }
 
+    // A database that keeps no progress shows no share and offers no clearing.
+    void withoutProgressTable() {
+        Exec("UPDATE courses SET data = ? WHERE lid = x'01' AND cid = x'0b'",
+             {"[{\"type\": \"vid\", \"stat\": 1, \"cdn\": [1], \"_id\": "
+              "\"5f01ab00112233445566770a\", \"time\": 100000}]"});
+        Exec("DROP TABLE progress");
+        m_win->Side()->Home();
+        Exec(Progress::kSchema);
+        WCourse *row = Row("advanced go");
+        QVERIFY(row);
+        QVERIFY(!row->HasShare());
+        QVERIFY(!row->ShareLabel());
+        QCOMPARE(Menu(row)->actions().size(), 6);
+    }
+
     // An empty library shows the pane with a notice on how courses are added.
     void emptyLibrary() {
         QVERIFY(!List()->EmptyNotice());
