@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include "app/Progress.h"
+
 namespace {
 
 const char *const kFileName = "lm5.db";
@@ -94,6 +96,7 @@ void Store::Prepare(QString *importedOld) {
     if (version == 0 || version == 1) {
         QSqlQuery().exec(kLearnersTable);
         QSqlQuery().exec(kPagesTable);
+        QSqlQuery().exec(Progress::kSchema);
         const QString oldPath = OldFilePath();
         if (QFile::exists(oldPath) && Import(oldPath)) {
             if (importedOld)

@@ -22,10 +22,10 @@ public:
     static bool Open();
 
     // Version check, schema for a new database and the import of an older "lm.db"; databases of
-    // this version also get the learner document and page tables. Run right after Open().
-    // A caller that runs it inside a transaction of its own passes importedOld: an imported old
-    // file is then left in place and named there, to be moved aside with MoveAside once that
-    // transaction has committed, so a rollback also leaves the import to be done again.
+    // this version also get the learner document, page and progress tables. Run right after
+    // Open(). A caller that runs it inside a transaction of its own passes importedOld: an
+    // imported old file is then left in place and named there, to be moved aside with MoveAside
+    // once that transaction has committed, so a rollback also leaves the import to be done again.
     static void Prepare(QString *importedOld = nullptr);
 
     // The learner document of a package: false only when the query fails (its error in

@@ -13,12 +13,14 @@
 
 #include "app/Configs.h"
 #include "app/Icon.h"
+#include "app/Progress.h"
 #include "app/Startup.h"
 #include "app/WDialog.h"
 #include "app/WSide.h"
 #include "exam/MExam.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
+#include "library/WMedia.h"
 #include "downloads/SDownloads.h"
 #include "playback/Decoder.h"
 #include "playback/MImage.h"
@@ -382,9 +384,18 @@ void Win::Playing(int position, bool seeked) {
     ShowSidebar();
 }
 
+// The stretch also joins the item's local progress, in seconds, and the item's row shows it at
+// once. A position reported after the item stopped belongs to no item.
 void Win::CloseSpan() {
-    if (m_lastPosition - m_spanStart > kSpanUnitSec)
-        m_spans.append(VView{Units(m_spanStart), Units(m_lastPosition)});
+    if (m_lastPosition - m_spanStart <= kSpanUnitSec)
+        return;
+    m_spans.append(VView{Units(m_spanStart), Units(m_lastPosition)});
+    ::Spans merged; // the type, not the window's list of viewed spans
+    if (m_media &&
+        Progress::Add(m_item.id, Span{m_spanStart, m_lastPosition}, m_info.duration, &merged)) {
+        if (m_current && m_current->Id() == m_item.id)
+            m_current->SetSpans(merged);
+    }
 }
 
 QByteArray Win::ViewRecord(QByteArray const &id, QList<VView> const &spans) {

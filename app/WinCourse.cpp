@@ -233,6 +233,7 @@ void Win::Start(WContent *content) {
         m_main->Side()->show();
         if (auto *text = qobject_cast<WText *>(content))
             m_text->Show(text);
+        content->SetRead();
         m_main->Controls(true);
         break;
     case WContent::Exam:

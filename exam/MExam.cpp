@@ -483,6 +483,7 @@ void MExam::Ending() {
     }
     if (!passedBefore && (passed || m_exam->Online()))
         Record(correct, passed);
+    m_exam->UpdateMark(); // the row shows the pass or the wait at once
     emit Ended();
 }
 
@@ -531,6 +532,7 @@ void MExam::StoreWait(qint64 num) {
     q.addBindValue(m_exam->Id());
     q.addBindValue(num);
     q.exec();
+    m_exam->UpdateMark();
 }
 
 void MExam::hideEvent(QHideEvent *event) {

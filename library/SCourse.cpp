@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/Win.h"
+#include "library/CourseShare.h"
 #include "library/Json.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
@@ -12,8 +13,6 @@
 #include "player/BButton.h"
 
 namespace {
-constexpr int kShowAllBit = 1; // learner confs: also show unpublished items
-
 struct Range {
     qint64 from;
     qint64 to;
@@ -55,9 +54,11 @@ void SCourse::Course(QDir const &dir, QJsonObject const &info, QJsonArray const 
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(0, 0, 0, 10);
 
-    bool const showAll = Json::Long(learner.value(QLatin1String("confs"))) & kShowAllBit;
+    bool const showAll = CourseShare::ShowAll(learner);
     QVector<Range> const ranges = Ranges(learner, info);
     QJsonArray const passed = Json::Arr(learner.value(QLatin1String("exams")));
+    Progress::Items progress;
+    bool const tracked = Progress::Load(&progress); // a database that keeps none shows none
 
     WSegment *segment = nullptr;
     WExam *prerequisite = nullptr;
@@ -67,9 +68,7 @@ void SCourse::Course(QDir const &dir, QJsonObject const &info, QJsonArray const 
         QJsonObject const item = Json::Obj(data.at(i));
         QString const type = Json::Str(item.value(QLatin1String("type")));
         bool const media = type == QLatin1String("vid") || type == QLatin1String("aud");
-        if (!showAll && Json::Long(item.value(QLatin1String("stat"))) == 0)
-            continue;
-        if (media && Json::Arr(item.value(QLatin1String("cdn"))).isEmpty())
+        if (!CourseShare::Shown(item, showAll))
             continue;
         if (type == QLatin1String("seg")) {
             segment = new WSegment(Json::Str(item.value(QLatin1String("name"))),
@@ -88,6 +87,8 @@ void SCourse::Course(QDir const &dir, QJsonObject const &info, QJsonArray const 
             row = new WMedia(number, item, segment, prerequisite, enabled, this, dir);
         if (!row)
             continue;
+        if (tracked)
+            row->ShowProgress(progress.value(row->Id()));
         if (segment) {
             segment->BodyLayout()->addWidget(row);
         } else {

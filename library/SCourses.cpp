@@ -1,6 +1,7 @@
 #include "library/SCourses.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -8,7 +9,9 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include "app/Store.h"
 #include "app/Win.h"
+#include "library/CourseShare.h"
 #include "library/WCourse.h"
 #include "player/BButton.h"
 
@@ -41,10 +44,15 @@ bool SCourses::Load() {
             m_win->DbError(q.lastError());
         return false;
     }
+    Progress::Items progress;
+    bool const tracked = Progress::Load(&progress); // a database that keeps none shows none
     while (q.next()) {
         QJsonObject const info = QJsonDocument::fromJson(q.value(3).toByteArray()).object();
-        layout->addWidget(new WCourse(m_win, q.value(0).toByteArray(), q.value(1).toByteArray(),
-                                      q.value(2).toString(), info, list));
+        auto *row = new WCourse(m_win, q.value(0).toByteArray(), q.value(1).toByteArray(),
+                                q.value(2).toString(), info, list);
+        if (tracked)
+            ShowShare(row, progress);
+        layout->addWidget(row);
     }
     if (layout->isEmpty()) {
         // Nothing to browse yet: say how courses get here rather than show a blank pane.
@@ -57,6 +65,18 @@ bool SCourses::Load() {
     }
     layout->addStretch();
     return true;
+}
+
+void SCourses::ShowShare(WCourse *row, Progress::Items const &progress) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT data FROM courses WHERE lid = ? AND cid = ?"));
+    q.addBindValue(row->Lid());
+    q.addBindValue(row->Cid());
+    QJsonObject learner;
+    if (!q.exec() || !q.next() || !Store::LoadLearner(row->Lid(), &learner))
+        return;
+    QJsonArray const data = QJsonDocument::fromJson(q.value(0).toByteArray()).array();
+    row->SetShare(CourseShare::Of(data, learner, progress));
 }
 
 void SCourses::Search(QString const &query) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include "app/Progress.h"
 #include "library/WSPane.h"
 
 class BButton;
@@ -31,6 +32,10 @@ public:
     QList<WCourse *> Courses() const;
 
 private:
+    // The course's share, from its data document, its package's learner document and the
+    // local progress.
+    void ShowShare(WCourse *row, Progress::Items const &progress);
+
     Win *m_win;
     BButton *m_downloads;
     BButton *m_settings;

@@ -96,6 +96,10 @@ void WContent::Populate() {
         m_timeLabel->setContentsMargins(4, 3, 4, 0);
         row->addWidget(m_timeLabel);
     }
+    m_mark = new WMark;
+    m_mark->SetState(m_markState);
+    m_mark->SetOnAccent(m_current);
+    row->addWidget(m_mark);
     auto *icon = new QLabel;
     icon->setPixmap(Icon::Icons.value(m_type));
     row->addWidget(icon);
@@ -134,6 +138,7 @@ void WContent::Mark(bool current) {
     Populate();
     if (QLabel *label = DescLabel())
         label->setVisible(current);
+    m_mark->SetOnAccent(current);
     if (!m_segment)
         return;
     WSegHead *head = m_segment->Head();
@@ -154,6 +159,46 @@ QLabel *WContent::DescLabel() {
         m_desc.clear(); // decided once
     }
     return m_descLabel;
+}
+
+void WContent::ShowProgress(Progress::Item const &item) {
+    m_tracked = true;
+    m_progress = item;
+    WMark::State state;
+    if (m_kind == Media && m_duration > 0 && !item.spans.isEmpty()) {
+        int const percent = Progress::Share(item.spans, m_duration);
+        state.look = Progress::Done(item.spans, m_duration) ? WMark::Check : WMark::Ring;
+        state.percent = percent;
+        state.text = tr("Watched %1.").arg(percent);
+    } else if (m_kind == Text && item.read) {
+        state.look = WMark::Check;
+        state.text = tr("Read.");
+    }
+    SetMark(state);
+}
+
+void WContent::SetSpans(Spans const &spans) {
+    if (!m_tracked)
+        return;
+    Progress::Item item = m_progress;
+    item.spans = spans;
+    ShowProgress(item);
+}
+
+void WContent::SetRead() {
+    if (!m_tracked || m_progress.read)
+        return;
+    if (!Progress::SetRead(m_id))
+        return;
+    Progress::Item item = m_progress;
+    item.read = true;
+    ShowProgress(item);
+}
+
+void WContent::SetMark(WMark::State const &state) {
+    m_markState = state;
+    if (m_mark)
+        m_mark->SetState(state);
 }
 
 Win *WContent::Main() const {

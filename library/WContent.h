@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "app/Progress.h"
+#include "library/WMark.h"
 #include "library/WSearch.h"
 
 class QLabel;
@@ -54,8 +56,23 @@ public:
     // Makes the row's first line, once; the row shows nothing before.
     void Populate();
 
+    // Shows the item's progress from now on: the share watched of a media item, a text read.
+    // Rows of a database that keeps no progress are never given it and show none.
+    virtual void ShowProgress(Progress::Item const &item);
+    bool Tracked() const { return m_tracked; }
+    Progress::Item const &Tracking() const { return m_progress; }
+    // The watched spans of a media item changed (a stretch closed, marked, cleared).
+    void SetSpans(Spans const &spans);
+    // A text row was opened: kept as read.
+    void SetRead();
+    // What the row's mark shows, also before the row's first line exists.
+    WMark::State const &MarkState() const { return m_markState; }
+    // Null until the first line exists.
+    WMark *ProgressMark() const { return m_mark; }
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void SetMark(WMark::State const &state);
     // The main window that opens rows; null while the row is not inside it.
     Win *Main() const;
 
@@ -78,4 +95,8 @@ private:
     QLabel *m_nameLabel = nullptr;
     QLabel *m_timeLabel = nullptr;
     QLabel *m_descLabel = nullptr;
+    bool m_tracked = false;
+    Progress::Item m_progress;
+    WMark::State m_markState;
+    WMark *m_mark = nullptr;
 };

@@ -9,12 +9,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
 #include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/Progress.h"
 #include "app/Startup.h"
 #include "app/Store.h"
 #include "app/WDialog.h"
@@ -27,6 +30,11 @@
 namespace {
 constexpr int kSpacingPx = 5;
 constexpr int kRebuildDelayMs = 1; // the list is rebuilt once the menu has returned
+constexpr int kShareBarPx = 4;
+QString const kShareBarSheet =
+    QStringLiteral("QProgressBar {background: rgba(0, 0, 0, 25); border: 0}"
+                   "QProgressBar::chunk {background: #e7d131}");
+QString const kShareLabelSheet = QStringLiteral("font-size: 12px");
 } // namespace
 
 WCourse::FolderChooser WCourse::chooseFolder = [](QWidget *parent, QString const &title,
@@ -115,6 +123,8 @@ QMenu *WCourse::BuildMenu() {
     add(tr("Change Storage Location"), [this] { ChangeStorage(); });
     add(tr("Delete Files"), [this] { DeleteFiles(); });
     add(tr("Delete Course"), [this] { DeleteCourse(); });
+    if (m_hasShare && m_share.started)
+        add(tr("Clear Progress"), [this] { ClearProgress(); });
     return menu;
 }
 
@@ -207,6 +217,52 @@ void WCourse::DeleteCourse() {
             QTimer::singleShot(kRebuildDelayMs, win, [win] { win->Side()->Home(); });
     });
     dialog->Message(tr("Delete %1 Course?").arg(m_nameKey.toHtmlEscaped()), true);
+}
+
+void WCourse::SetShare(CourseShare const &share) {
+    m_hasShare = true;
+    m_share = share;
+    if (!m_shareBar) {
+        m_shareBar = new QProgressBar(this);
+        m_shareBar->setObjectName(QStringLiteral("share"));
+        m_shareBar->setStyleSheet(kShareBarSheet);
+        m_shareBar->setFixedHeight(kShareBarPx);
+        m_shareBar->setTextVisible(false);
+        m_shareBar->setRange(0, 100);
+        m_shareLabel = new QLabel(this);
+        m_shareLabel->setObjectName(QStringLiteral("share"));
+        m_shareLabel->setStyleSheet(kShareLabelSheet);
+        m_shareLabel->setWordWrap(true);
+        layout()->addWidget(m_shareBar);
+        layout()->addWidget(m_shareLabel);
+    }
+    bool const media = share.total > 0;
+    QString text;
+    if (media && share.exams > 0)
+        text = tr("Share Both %1 %2 %3.").arg(share.Percent()).arg(share.passed).arg(share.exams);
+    else if (media)
+        text = tr("Share Watched %1.").arg(share.Percent());
+    else if (share.exams > 0)
+        text = tr("Share Exams %1 %2.").arg(share.passed).arg(share.exams);
+    m_shareLabel->setText(WPane::DirMark() + text);
+    m_shareLabel->setVisible(!text.isEmpty());
+    m_shareBar->setValue(share.Percent());
+    m_shareBar->setVisible(media);
+}
+
+void WCourse::ClearProgress() {
+    auto *dialog = new WDialog(window());
+    QPointer<WCourse> self(this);
+    dialog->Button(tr("Cancel"));
+    dialog->Button(tr("Clear Progress"), [self] {
+        if (!self || !Progress::Clear(self->m_share.ids))
+            return;
+        CourseShare share = self->m_share;
+        share.watched = 0;
+        share.started = false;
+        self->SetShare(share);
+    });
+    dialog->Message(tr("Clear %1 Progress?").arg(m_nameKey.toHtmlEscaped()), true);
 }
 
 #include "moc_WCourse.cpp"

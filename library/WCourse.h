@@ -9,8 +9,11 @@
 
 #include <functional>
 
+#include "library/CourseShare.h"
+
 class QLabel;
 class QMenu;
+class QProgressBar;
 class Win;
 
 class WCourse : public QWidget {
@@ -46,6 +49,15 @@ public:
     QString SupportPage() const;
     QString DownloadPage() const;
 
+    // Shows how far the learner has come in the course (nothing when the course has neither
+    // media nor exams), and lets the menu clear it. Never called where no progress is kept.
+    void SetShare(CourseShare const &share);
+    bool HasShare() const { return m_hasShare; }
+    CourseShare const &Share() const { return m_share; }
+    // Null until a share is set.
+    QLabel *ShareLabel() const { return m_shareLabel; }
+    QProgressBar *ShareBar() const { return m_shareBar; }
+
 protected:
     bool event(QEvent *event) override;
 
@@ -55,6 +67,7 @@ private:
     void ChangeStorage();
     void DeleteFiles();
     void DeleteCourse();
+    void ClearProgress();
 
     Win *m_win;
     QLabel *m_name;
@@ -64,4 +77,8 @@ private:
     QString m_path;
     QByteArray m_lid;
     QByteArray m_cid;
+    bool m_hasShare = false;
+    CourseShare m_share;
+    QProgressBar *m_shareBar = nullptr;
+    QLabel *m_shareLabel = nullptr;
 };

@@ -2,13 +2,22 @@
 // whether it runs now. GUI thread.
 #pragma once
 
+#include <functional>
+
 #include <QJsonArray>
 
 #include "library/WContent.h"
 
+class QTimer;
+
 class WExam : public WContent {
     Q_OBJECT
 public:
+    // The clock (seconds since the epoch) and how often a retake wait on the row is brought up
+    // to date; tests change them.
+    static std::function<qint64()> now;
+    static int refreshMs;
+
     // passed: the learner's list of passed exam ids.
     WExam(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
           bool enabled, QJsonArray const &passed);
@@ -26,6 +35,16 @@ public:
     int QuestionCount() const { return m_questions.size(); }
     QJsonArray const &Questions() const { return m_questions; }
 
+    // The mark shows passed, or the wait left after a failed attempt (from the stored wait
+    // timestamp); the item's own progress does not count for an exam.
+    void ShowProgress(Progress::Item const &item) override;
+    // Shows the mark anew after an attempt ended or the service imposed a wait.
+    void UpdateMark();
+    // Seconds before the exam may be taken again; 0 when it may now.
+    qint64 WaitLeft() const;
+    // The wait as the row shows it: minutes up to an hour, then hours, then days.
+    static QString WaitText(qint64 seconds);
+
 private:
     bool m_passed;
     bool m_preq;
@@ -34,4 +53,5 @@ private:
     int m_mark;
     int m_wait;
     QJsonArray m_questions;
+    QTimer *m_refresh = nullptr;
 };

@@ -98,6 +98,19 @@ QMenu *WMedia::BuildMenu() {
         connect(remove, &QAction::triggered, this, &WMedia::ConfirmDelete);
         menu->addAction(remove);
     }
+    if (Tracked()) {
+        Spans const &spans = Tracking().spans;
+        if (Duration() > 0 && Progress::Share(spans, Duration()) < 100) {
+            auto *watched = new WAction(tr("Mark as Watched"), menu);
+            connect(watched, &QAction::triggered, this, &WMedia::MarkWatched);
+            menu->addAction(watched);
+        }
+        if (!spans.isEmpty()) {
+            auto *clear = new WAction(tr("Clear Progress"), menu);
+            connect(clear, &QAction::triggered, this, &WMedia::ClearProgress);
+            menu->addAction(clear);
+        }
+    }
     return menu;
 }
 
@@ -116,6 +129,17 @@ void WMedia::AddDownload(bool low, qint64 size) {
     if (!win || !win->Side()->Downloads())
         return;
     win->Side()->Downloads()->Add(win->Lid(), win->Cid(), Id(), low ? 1 : 0, size, Name());
+}
+
+void WMedia::MarkWatched() {
+    Spans spans;
+    if (Progress::SetWatched(Id(), Duration(), &spans))
+        SetSpans(spans);
+}
+
+void WMedia::ClearProgress() {
+    if (Progress::Clear({Id()}))
+        SetSpans(Spans());
 }
 
 void WMedia::ConfirmDelete() {

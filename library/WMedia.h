@@ -22,7 +22,8 @@ public:
     // Builds the context menu and runs it at a global position.
     void Menu(QPoint const &globalPos);
     // The context menu, parented to the row: "Add to Download List" while the file on disk is
-    // short of its variant's size, "Delete File" while it exists.
+    // short of its variant's size, "Delete File" while it exists; where progress is kept,
+    // "Mark as Watched" until all of it is, "Clear Progress" once some is.
     QMenu *BuildMenu();
 
     bool Audio() const { return m_audio; }
@@ -43,6 +44,8 @@ protected:
 private:
     void AddDownload(bool low, qint64 size);
     void ConfirmDelete();
+    void MarkWatched();
+    void ClearProgress();
 
     bool m_audio;
     qint64 m_sizes[2];

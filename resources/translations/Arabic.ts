@@ -195,6 +195,26 @@
         <source>Delete %1 Course?</source>
         <translation>حذف الدورة لا يحذف ملفاتها. هل أنت متأكد من حذف %1؟</translation>
     </message>
+    <message>
+        <source>Clear Progress</source>
+        <translation>مسح التقدم</translation>
+    </message>
+    <message>
+        <source>Clear %1 Progress?</source>
+        <translation>هل أنت متأكد من مسح تقدمك في %1؟</translation>
+    </message>
+    <message>
+        <source>Share Watched %1.</source>
+        <translation>تمت مشاهدة %1٪</translation>
+    </message>
+    <message>
+        <source>Share Exams %1 %2.</source>
+        <translation>اجتياز %1 من %2 اختبارات</translation>
+    </message>
+    <message>
+        <source>Share Both %1 %2 %3.</source>
+        <translation>تمت مشاهدة %1٪، اجتياز %2 من %3 اختبارات</translation>
+    </message>
 </context>
 <context>
     <name>WMedia</name>
@@ -213,6 +233,44 @@
     <message>
         <source>Delete %1 File?</source>
         <translation>هل أنت متأكد من حذف ملف %1؟</translation>
+    </message>
+    <message>
+        <source>Mark as Watched</source>
+        <translation>وضع علامة كمُشاهَد</translation>
+    </message>
+    <message>
+        <source>Clear Progress</source>
+        <translation>مسح التقدم</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Watched %1.</source>
+        <translation>تمت مشاهدة %1٪</translation>
+    </message>
+    <message>
+        <source>Read.</source>
+        <translation>مقروء</translation>
+    </message>
+</context>
+<context>
+    <name>WExam</name>
+    <message>
+        <source>Exam Passed.</source>
+        <translation>ناجح</translation>
+    </message>
+    <message>
+        <source>Retake Minutes %1.</source>
+        <translation>إعادة الاختبار بعد %1 دقيقة</translation>
+    </message>
+    <message>
+        <source>Retake Hours %1.</source>
+        <translation>إعادة الاختبار بعد %1 ساعة</translation>
+    </message>
+    <message>
+        <source>Retake Days %1.</source>
+        <translation>إعادة الاختبار بعد %1 يوم</translation>
     </message>
 </context>
 <context>

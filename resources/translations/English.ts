@@ -199,6 +199,26 @@
         <source>Delete %1 Course?</source>
         <translation>Deleting the course will not delete its files. Are you sure you want to delete %1?</translation>
     </message>
+    <message>
+        <source>Clear Progress</source>
+        <translation>Clear Progress</translation>
+    </message>
+    <message>
+        <source>Clear %1 Progress?</source>
+        <translation>Are you sure you want to clear your progress in %1?</translation>
+    </message>
+    <message>
+        <source>Share Watched %1.</source>
+        <translation>%1% watched</translation>
+    </message>
+    <message>
+        <source>Share Exams %1 %2.</source>
+        <translation>%1 of %2 exams passed</translation>
+    </message>
+    <message>
+        <source>Share Both %1 %2 %3.</source>
+        <translation>%1% watched, %2 of %3 exams passed</translation>
+    </message>
 </context>
 <context>
     <name>WMedia</name>
@@ -217,6 +237,44 @@
     <message>
         <source>Delete %1 File?</source>
         <translation>Are you sure you want to delete %1 files?</translation>
+    </message>
+    <message>
+        <source>Mark as Watched</source>
+        <translation>Mark as Watched</translation>
+    </message>
+    <message>
+        <source>Clear Progress</source>
+        <translation>Clear Progress</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Watched %1.</source>
+        <translation>%1% watched</translation>
+    </message>
+    <message>
+        <source>Read.</source>
+        <translation>Read</translation>
+    </message>
+</context>
+<context>
+    <name>WExam</name>
+    <message>
+        <source>Exam Passed.</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Retake Minutes %1.</source>
+        <translation>Retake in %1 min</translation>
+    </message>
+    <message>
+        <source>Retake Hours %1.</source>
+        <translation>Retake in %1 h</translation>
+    </message>
+    <message>
+        <source>Retake Days %1.</source>
+        <translation>Retake in %1 d</translation>
     </message>
 </context>
 <context>

@@ -199,6 +199,26 @@
         <source>Delete %1 Course?</source>
         <translation>حذف دوره، فایل‌های آن را حذف نمی‌کند. آیا از حذف %1 اطمینان دارید؟</translation>
     </message>
+    <message>
+        <source>Clear Progress</source>
+        <translation>پاک کردن پیشرفت</translation>
+    </message>
+    <message>
+        <source>Clear %1 Progress?</source>
+        <translation>آیا از پاک کردن پیشرفت خود در %1 اطمینان دارید؟</translation>
+    </message>
+    <message>
+        <source>Share Watched %1.</source>
+        <translation>%1٪ دیده شده</translation>
+    </message>
+    <message>
+        <source>Share Exams %1 %2.</source>
+        <translation>%1 از %2 آزمون گذرانده شده</translation>
+    </message>
+    <message>
+        <source>Share Both %1 %2 %3.</source>
+        <translation>%1٪ دیده شده، %2 از %3 آزمون گذرانده شده</translation>
+    </message>
 </context>
 <context>
     <name>WMedia</name>
@@ -217,6 +237,44 @@
     <message>
         <source>Delete %1 File?</source>
         <translation>آیا از حذف فایل %1 اطمینان دارید؟</translation>
+    </message>
+    <message>
+        <source>Mark as Watched</source>
+        <translation>علامت دیده شده</translation>
+    </message>
+    <message>
+        <source>Clear Progress</source>
+        <translation>پاک کردن پیشرفت</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Watched %1.</source>
+        <translation>%1٪ دیده شده</translation>
+    </message>
+    <message>
+        <source>Read.</source>
+        <translation>خوانده شده</translation>
+    </message>
+</context>
+<context>
+    <name>WExam</name>
+    <message>
+        <source>Exam Passed.</source>
+        <translation>گذرانده شده</translation>
+    </message>
+    <message>
+        <source>Retake Minutes %1.</source>
+        <translation>آزمون مجدد پس از %1 دقیقه</translation>
+    </message>
+    <message>
+        <source>Retake Hours %1.</source>
+        <translation>آزمون مجدد پس از %1 ساعت</translation>
+    </message>
+    <message>
+        <source>Retake Days %1.</source>
+        <translation>آزمون مجدد پس از %1 روز</translation>
     </message>
 </context>
 <context>

@@ -199,6 +199,26 @@
         <source>Delete %1 Course?</source>
         <translation>سڕینەوەی خولەکە فایلەکانی ناسڕێتەوە. دڵنیایت لە سڕینەوەی %1؟</translation>
     </message>
+    <message>
+        <source>Clear Progress</source>
+        <translation>سڕینەوەی پێشکەوتن</translation>
+    </message>
+    <message>
+        <source>Clear %1 Progress?</source>
+        <translation>دڵنیایت لە سڕینەوەی پێشکەوتنت لە %1؟</translation>
+    </message>
+    <message>
+        <source>Share Watched %1.</source>
+        <translation>%1٪ بینراوە</translation>
+    </message>
+    <message>
+        <source>Share Exams %1 %2.</source>
+        <translation>%1 لە %2 تاقیکردنەوە دەرچووە</translation>
+    </message>
+    <message>
+        <source>Share Both %1 %2 %3.</source>
+        <translation>%1٪ بینراوە، %2 لە %3 تاقیکردنەوە دەرچووە</translation>
+    </message>
 </context>
 <context>
     <name>WMedia</name>
@@ -217,6 +237,44 @@
     <message>
         <source>Delete %1 File?</source>
         <translation>دڵنیایت لە سڕینەوەی فایلی %1؟</translation>
+    </message>
+    <message>
+        <source>Mark as Watched</source>
+        <translation>وەک بینراو نیشانە بکە</translation>
+    </message>
+    <message>
+        <source>Clear Progress</source>
+        <translation>سڕینەوەی پێشکەوتن</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Watched %1.</source>
+        <translation>%1٪ بینراوە</translation>
+    </message>
+    <message>
+        <source>Read.</source>
+        <translation>خوێندراوەتەوە</translation>
+    </message>
+</context>
+<context>
+    <name>WExam</name>
+    <message>
+        <source>Exam Passed.</source>
+        <translation>دەرچووە</translation>
+    </message>
+    <message>
+        <source>Retake Minutes %1.</source>
+        <translation>تاقیکردنەوەی دووبارە دوای %1 خولەک</translation>
+    </message>
+    <message>
+        <source>Retake Hours %1.</source>
+        <translation>تاقیکردنەوەی دووبارە دوای %1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>Retake Days %1.</source>
+        <translation>تاقیکردنەوەی دووبارە دوای %1 ڕۆژ</translation>
     </message>
 </context>
 <context>

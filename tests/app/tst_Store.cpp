@@ -100,7 +100,7 @@ void tst_Store::firstRun() {
     Store::Prepare();
 
     QCOMPARE(Tables(), QStringList({"configs", "courses", "downloads", "learners", "metas", "pages",
-                                    "uploads"}));
+                                    "progress", "uploads"}));
     QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), QByteArray("1"));
     QCOMPARE(Value("SELECT COUNT(*) FROM configs"), QByteArray("1"));
     QCOMPARE(Value("SELECT name FROM sqlite_master WHERE type='index' AND name='uniq'"),
@@ -170,7 +170,7 @@ void tst_Store::unusableVersionGetsSchema() {
         QVERIFY(QSqlQuery().exec(sql));
     Store::Prepare();
     QCOMPARE(Tables(), QStringList({"configs", "courses", "downloads", "learners", "metas", "pages",
-                                    "uploads"}));
+                                    "progress", "uploads"}));
     QCOMPARE(Value("SELECT val FROM configs WHERE key='ver'"), version);
 }
 

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -23,6 +24,7 @@
 #include "common/Dialogs.h"
 #include "common/TestSupport.h"
 #include "app/Configs.h"
+#include "app/Progress.h"
 #include "app/Startup.h"
 #include "app/Store.h"
 #include "app/WDialog.h"
@@ -34,6 +36,7 @@
 #include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "library/WExam.h"
+#include "library/WMark.h"
 #include "library/WMedia.h"
 #include "library/WText.h"
 #include "player/BButton.h"
@@ -48,6 +51,7 @@ namespace {
 QByteArray const kLid = QByteArray::fromHex("6b6f7276616e650000000001");
 QByteArray const kCidA = QByteArray::fromHex("c0ffee000000000000000001");
 QByteArray const kCidB = QByteArray::fromHex("c0ffee000000000000000002");
+QByteArray const kCidC = QByteArray::fromHex("c0ffee000000000000000003");
 QByteArray const kFirstId = QByteArray::fromHex("5f01ab00112233445566778a");
 QByteArray const kSecondId = QByteArray::fromHex("5f01ab00112233445566778b");
 
@@ -66,6 +70,16 @@ QString const kData = QStringLiteral(
     "60, 'size': [100000, 0], 'cdn': [1]}, "
     "{'type': 'vid', 'stat': 1, '_id': '5f01ab00112233445566778c', 'name': 'Locked', 'time': "
     "60, 'size': [100000, 0], 'cdn': [1]}]");
+
+// Rows 1-3: a ten-minute video, a text and a one-minute video, all open to the learner.
+QString const kLongData = QStringLiteral(
+    "[{'type': 'vid', 'stat': 1, '_id': '5f01ab00112233445566778a', 'name': 'Long', 'time': "
+    "600000, 'size': [100000, 0], 'cdn': [1]}, "
+    "{'type': 'txt', 'stat': 1, '_id': '5f01ab00112233445566778d', 'name': 'Notes', 'text': "
+    "'<p>Hello</p>'}, "
+    "{'type': 'vid', 'stat': 1, '_id': '5f01ab00112233445566778b', 'name': 'Short', 'time': "
+    "60000, 'size': [100000, 0], 'cdn': [1]}]");
+QByteArray const kTextId = QByteArray::fromHex("5f01ab00112233445566778d");
 
 // Stands in for the course service: every request gets the same body; picture requests are
 // counted (the window also asks for the version at start).
@@ -129,12 +143,13 @@ class tst_WinCourse : public QObject {
     std::unique_ptr<TestWin> m_win;
     QTemporaryDir *m_folder = nullptr;
 
-    void AddCourse(QByteArray const &cid, QString const &name, QString const &img) {
+    void AddCourse(QByteArray const &cid, QString const &name, QString const &img,
+                   QString const &data = kData) {
         QSqlQuery q;
         q.prepare("REPLACE INTO courses (lid, cid, data, info, path) VALUES (?, ?, ?, ?, ?)");
         q.addBindValue(kLid);
         q.addBindValue(cid);
-        q.addBindValue(Json(kData));
+        q.addBindValue(Json(data));
         q.addBindValue(QString::fromUtf8(Json("{'_id': 'c0ffee', 'name': '%1', 'img': '%2'}")
                                              .replace("%1", name.toUtf8())
                                              .replace("%2", img.toUtf8())));
@@ -201,13 +216,16 @@ private slots:
         QSqlQuery(QStringLiteral("DELETE FROM courses")).exec();
         QSqlQuery(QStringLiteral("DELETE FROM metas")).exec();
         QSqlQuery(QStringLiteral("DELETE FROM uploads")).exec();
+        QSqlQuery(QStringLiteral("DELETE FROM progress")).exec();
         AddCourse(kCidA, QStringLiteral("Course A"), QString());
         AddCourse(kCidB, QStringLiteral("Course B"), QString());
+        AddCourse(kCidC, QStringLiteral("Course C"), QString(), kLongData);
         m_win = std::make_unique<TestWin>();
         QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
     }
 
     void cleanup() {
+        QSqlQuery().exec(Progress::kSchema); // after the case without the table
         m_win.reset();
         TestDialogs::DeleteAll();
         delete m_folder;
@@ -408,6 +426,131 @@ private slots:
         QCOMPARE(body.size(), header.size() + 16);
         QCOMPARE(body.mid(header.size(), 12), kFirstId);
         QCOMPARE(body.right(4), spans);
+    }
+
+    // Watching with seeks back and forth: each stretch that closes joins the item's progress and
+    // its row shows it at once, in the same pane; a stretch of five seconds or less counts for
+    // nothing, here as in the view record, which reaches the queue byte for byte as before.
+    void progressWhileWatching() {
+        Open(kCidC);
+        QWidget *const content = m_win->CoursePane()->Content();
+        QPointer<WMedia> row = MediaRow("Long");
+        row->Populate();
+        QPointer<WMark> mark = row->ProgressMark();
+        QVERIFY(mark);
+        QCOMPARE(mark->Current().look, WMark::Nothing);
+        m_win->Start(row);
+
+        Watch(3);
+        m_win->Playing(100, true); // 0 to 3: too short
+        QCOMPARE(mark->Current().look, WMark::Nothing);
+        for (int s = 101; s <= 160; ++s)
+            m_win->Playing(s, false);
+        m_win->Playing(10, true); // back: 100 to 160 closes
+        QCOMPARE(mark->Current().look, WMark::Ring);
+        QCOMPARE(mark->Current().percent, 10);
+        for (int s = 11; s <= 130; ++s)
+            m_win->Playing(s, false);
+        m_win->Stop(false, false); // 10 to 130 joins 100 to 160
+        QCOMPARE(mark->Current().percent, 25);
+        QCOMPARE(mark->Current().text, QStringLiteral("Watched 25."));
+
+        QVERIFY(row);
+        QCOMPARE(row->ProgressMark(), mark.data());
+        QCOMPARE(m_win->CoursePane()->Content(), content);
+        Progress::Item stored;
+        QVERIFY(Progress::Load(kFirstId, &stored));
+        QCOMPARE(stored.spans, (Spans{Span{10, 160}}));
+
+        // The record: the 12-byte id, then (20, 32) and (2, 26) in five-second units.
+        QList<QByteArray> const uploads = Uploads();
+        QCOMPARE(uploads.size(), 1);
+        QCOMPARE(uploads[0], Service::RecordHeader(Service::kViewRecord, kLid, kCidC) + kFirstId +
+                                 QByteArray::fromHex("001400200002001a"));
+
+        // Watched to the end another time: the check from 90 percent on, kept after a new
+        // opening of the course.
+        m_win->Start(row);
+        for (int s = 0; s <= 590; ++s)
+            m_win->Playing(s, false);
+        m_win->Stop(false, false);
+        QCOMPARE(mark->Current().look, WMark::Check);
+        m_win->LeaveCourse();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Open(kCidC);
+        QCOMPARE(MediaRow("Long")->MarkState().look, WMark::Check);
+        QCOMPARE(MediaRow("Long")->MarkState().percent, 98);
+    }
+
+    // A text counts as read once opened, and stays so.
+    void textRead() {
+        Open(kCidC);
+        QCOMPARE(Row("Notes")->MarkState().look, WMark::Nothing);
+        m_win->Start(Row("Notes"));
+        QCOMPARE(Row("Notes")->MarkState().look, WMark::Check);
+        QCOMPARE(Row("Notes")->MarkState().text, QStringLiteral("Read."));
+        Progress::Item stored;
+        QVERIFY(Progress::Load(kTextId, &stored));
+        QVERIFY(stored.read);
+    }
+
+    // The media menu marks an item watched and clears it again; the entries follow the state.
+    void progressMenu() {
+        Open(kCidC);
+        WMedia *row = MediaRow("Short");
+        // The file's entries depend on what the decoder wrote meanwhile; they are tested apart.
+        auto entries = [row] {
+            QStringList texts;
+            std::unique_ptr<QMenu> menu(row->BuildMenu());
+            for (QAction *action : menu->actions())
+                texts << action->text();
+            texts.removeAll("Add to Download List");
+            texts.removeAll("Delete File");
+            return texts;
+        };
+        auto trigger = [row](QString const &text) {
+            std::unique_ptr<QMenu> menu(row->BuildMenu());
+            for (QAction *action : menu->actions())
+                if (action->text() == text)
+                    return action->trigger();
+            QFAIL(qPrintable("no entry " + text));
+        };
+        QCOMPARE(entries(), (QStringList{"Mark as Watched"}));
+        m_win->Start(row);
+        Watch(20);
+        m_win->Stop(false, false);
+        QCOMPARE(row->MarkState().percent, 33);
+        QCOMPARE(entries(), (QStringList{"Mark as Watched", "Clear Progress"}));
+        trigger("Mark as Watched");
+        QCOMPARE(row->MarkState().look, WMark::Check);
+        QCOMPARE(row->MarkState().percent, 100);
+        QCOMPARE(entries(), (QStringList{"Clear Progress"}));
+        trigger("Clear Progress");
+        QCOMPARE(row->MarkState().look, WMark::Nothing);
+        QCOMPARE(entries(), (QStringList{"Mark as Watched"}));
+        Progress::Items items;
+        QVERIFY(Progress::Load(&items));
+        QVERIFY(!items.contains(kSecondId));
+        QCOMPARE(Uploads().size(), 1); // the view record only: the service hears of no marking
+    }
+
+    // Where the database keeps no progress, nothing shows, nothing is made for it, and the view
+    // record still goes out.
+    void withoutProgressTable() {
+        QVERIFY(QSqlQuery().exec("DROP TABLE progress"));
+        Open(kCidC);
+        WMedia *row = MediaRow("Long");
+        m_win->Start(row);
+        Watch(60);
+        m_win->Stop(false, false);
+        m_win->Start(Row("Notes"));
+        QCOMPARE(row->MarkState().look, WMark::Nothing);
+        QCOMPARE(Row("Notes")->MarkState().look, WMark::Nothing);
+        QVERIFY(!QSqlDatabase::database().tables().contains("progress"));
+        std::unique_ptr<QMenu> menu(row->BuildMenu());
+        for (QAction *action : menu->actions())
+            QVERIFY(action->text() == "Add to Download List" || action->text() == "Delete File");
+        QCOMPARE(Uploads().size(), 1);
     }
 
     // Starting another row stops the first and keeps its position.

@@ -25,7 +25,7 @@ CLOSE_X = 379          # the window bar's close button, from the sidebar's side
 BAR_Y = 30
 REST = (150, 860)      # in the sidebar's empty lower part: no hover, no bars
 # The course list puts the course opened last first; before that the English one leads.
-COURSE_ROW_Y = {"English": 85, "Farsi": 226}
+COURSE_ROW_Y = {"English": 85, "Farsi": 259}
 LAST_OPENED_Y = 85
 SEGMENT1_Y = 86
 # The first segment's rows once it is open and none of them is current: the first row, then one
@@ -48,6 +48,11 @@ LECTURE_BELOW_SEGMENT2 = 68  # the second segment's head to its first row, once 
 PLAYER = (100, 150, 800, 500)  # x, y, w, h: the middle of the player area, clear of the bars
 TEXT_PAGE = (20, 90, 900, 100)  # the text viewer's heading and first paragraph
 EXAM_AREA = (0, 130, 1040, 720)  # the exam screen's questions and its button
+# A row's progress mark sits beside its duration, at the row's end: on the right in English, on
+# the left in Farsi. The band takes the end of the row, icon, mark and duration.
+ROW_END_BAND = (15, 90, 16)  # inset from the sidebar's edge, width, height
+# The course list's rows lie under its header, whose colour is the share bar's.
+LIST_BELOW_HEADER = 70
 
 
 class LearnerPath:
@@ -106,6 +111,28 @@ class LearnerPath:
 
     def rest(self):
         self.player.move_away(*self.side(*REST))
+
+    def row_end(self, shot, y):
+        """The end of the row at height y, where its progress mark shows."""
+        inset, w, h = ROW_END_BAND
+        x = WIDTH - inset - w if self.language == "English" else WIDTH - 350 + inset
+        return pixels.crop(shot, x, y - h // 2, w, h)
+
+    def share_bar(self, shot):
+        """How many pixels of the course list's rows show in the share bar's colour."""
+        rows = pixels.crop(shot, WIDTH - 345, LIST_BELOW_HEADER, 340, SCREEN[1] - 100)
+        return pixels.count(rows, lambda r, g, b: all(abs(c - h) < 12
+                                                      for c, h in zip((r, g, b), HIGHLIGHT)))
+
+    def watched(self, item):
+        """Seconds of an item the player keeps as watched (its local progress)."""
+        rows = self.db("SELECT spans FROM progress WHERE id = ?", (bytes.fromhex(item["_id"]),))
+        if not rows or not rows[0][0]:
+            return 0
+        data = bytes(rows[0][0])
+        ends = [int.from_bytes(data[i:i + 4], "big", signed=True)
+                for i in range(0, len(data) - 3, 4)]
+        return sum(b - a for a, b in zip(ends[0::2], ends[1::2]))
 
     def shot(self, name):
         """A screenshot of the whole display, named after the step, in the run's folder."""
@@ -190,7 +217,9 @@ class LearnerPath:
     def walk(self):
         self.prepare()
         self.start_player("first")
-        self.shot("course-list")
+        self.list_before = self.shot("course-list")
+        if self.share_bar(self.list_before):
+            raise Failure("the course list shows a share watched before anything was watched")
         self.open_course()
         self.play_welcome()
         self.open_text()
@@ -233,7 +262,10 @@ class LearnerPath:
         if not self.first_rows_shown():
             self.click(self.side(SIDE_X, SEGMENT1_Y))
             wait_for("the first segment's rows", 10, self.first_rows_shown)
-        self.shot("course")
+        shot = self.shot("course")
+        if not again:
+            self.unwatched = shot
+        return shot
 
     def first_rows_shown(self):
         self.rest()
@@ -301,6 +333,16 @@ class LearnerPath:
         shot = self.shot("text")
         if pixels.mean(self.region(shot, TEXT_PAGE)) < 0.8:
             raise Failure("the text page does not show in the player area")
+        self.check_share(shot, "after watching part of it")
+
+    def check_share(self, shot, when):
+        """The welcome video's share: kept in the player's database and shown on its row."""
+        seconds = wait_for(f"the welcome video's watched seconds kept {when}", 20,
+                           lambda: self.watched(self.welcome))
+        y = FIRST_ROW_Y[self.language]
+        if not pixels.differ(self.row_end(self.unwatched, y), self.row_end(shot, y)):
+            raise Failure(f"the welcome row shows no share watched {when} ({seconds} s kept)")
+        step(f"{self.language}: {seconds} s of the welcome video shown as watched {when}")
 
     def exam_button(self):
         """The exam screen's one button (start or end), found by its colour."""
@@ -458,8 +500,10 @@ class LearnerPath:
                  lambda: len(self.uploaded(VIEW_RECORD, self.welcome["_id"])) > self.pending)
         wait_for("the upload queue empty", 30,
                  lambda: self.db("SELECT count(*) FROM uploads")[0][0] == 0)
-        self.shot("course-list-again")
-        self.open_course(again=True)
+        listed = self.shot("course-list-again")
+        if not self.share_bar(listed):
+            raise Failure("after a restart the course list shows no share watched")
+        self.check_share(self.open_course(again=True), "after a restart")
         local = self.folder / (self.tones["_id"] + ".lumo")
         if not filecmp.cmp(local, self.served(self.tones), shallow=False):
             raise Failure(f"the downloaded file {local} changed since the first run")

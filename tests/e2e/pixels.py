@@ -76,3 +76,9 @@ def ink(image, x, y, w, h):
             r, g, b = image.pixel(xx, yy)
             count += r + g + b < 3 * 140
     return count
+
+
+def count(image, match):
+    """How many pixels of the image match(r, g, b)."""
+    return sum(1 for i in range(0, len(image.rgb), 3)
+               if match(image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]))

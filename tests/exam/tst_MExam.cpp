@@ -36,6 +36,7 @@
 #include "library/SCourse.h"
 #include "library/WContent.h"
 #include "library/WExam.h"
+#include "library/WMark.h"
 #include "player/BButton.h"
 #include "player/WMain.h"
 
@@ -215,6 +216,8 @@ private slots:
         QSqlQuery(QStringLiteral("DELETE FROM uploads")).exec();
         QSqlQuery(QStringLiteral("DELETE FROM metas")).exec();
         m_now = kStartTime;
+        WExam::now = [this] { return m_now; };
+        WExam::refreshMs = kNeverMs;
         Window();
     }
 
@@ -375,6 +378,54 @@ private slots:
         QVERIFY(!Screen()->WaitTimer()->isActive());
         QVERIFY(!Screen()->WaitLabel()->isVisibleTo(Screen()));
         QVERIFY(Screen()->StartButton()->isVisibleTo(Screen()));
+    }
+
+    // The exam's row shows the outcome at once: passed, or the wait a counted failure left,
+    // which the row brings up to date as time passes and drops when the wait is over.
+    void rowMark_data() {
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("look");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("passed") << 30 << QList<int>{0, 0} << int(WMark::Check) << "Exam Passed.";
+        QTest::newRow("failed, 30 minutes to wait")
+            << 30 << QList<int>{0, 1} << int(WMark::Note) << "Retake Minutes 30.";
+        QTest::newRow("failed, two days to wait")
+            << 2880 << QList<int>{1, 1} << int(WMark::Note) << "Retake Days 2.";
+        QTest::newRow("failed without a wait")
+            << 0 << QList<int>{1, 1} << int(WMark::Nothing) << "";
+    }
+    void rowMark() {
+        QFETCH(int, wait);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, look);
+        QFETCH(QString, text);
+        WExam *exam = One(ExamItem(kExamA, 2, {{"mark", 100}, {"wait", wait}}));
+        QCOMPARE(exam->MarkState().look, WMark::Nothing);
+        Take(exam, answers);
+        QCOMPARE(int(exam->MarkState().look), look);
+        QCOMPARE(exam->MarkState().text, text);
+        if (look != WMark::Note)
+            return;
+        // Minutes are rounded up; the row refreshes itself and drops the note when the wait ends.
+        m_now += qint64(wait) * 60 - 61;
+        WExam::refreshMs = 1;
+        exam->UpdateMark();
+        QCOMPARE(exam->MarkState().text, QStringLiteral("Retake Minutes 2."));
+        m_now += 61;
+        QTRY_COMPARE(exam->MarkState().look, WMark::Nothing);
+        WExam::refreshMs = kNeverMs;
+        // A new opening of the course shows the same.
+        m_now -= 600;
+        QCOMPARE(One(ExamItem(kExamA, 2, {{"mark", 100}, {"wait", wait}}))->MarkState().text,
+                 QStringLiteral("Retake Minutes 10."));
+    }
+
+    // An exam the learner document lists shows as passed when the course opens; one neither
+    // passed nor failed shows nothing.
+    void rowMarkOnOpening() {
+        QCOMPARE(One(ExamItem(kExamA, 2, {}), QJsonArray{kExamA})->MarkState().look, WMark::Check);
+        QCOMPARE(One(ExamItem(kExamA, 2, {}))->MarkState().look, WMark::Nothing);
     }
 
     void failWithoutWait() {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSqlQuery>
@@ -23,6 +24,7 @@
 #include "common/TestSupport.h"
 #include "common/UrlCatcher.h"
 #include "app/Configs.h"
+#include "app/Progress.h"
 #include "app/Startup.h"
 #include "app/Store.h"
 #include "app/WDialog.h"
@@ -161,6 +163,8 @@ private slots:
     void init() {
         Exec("DELETE FROM courses");
         Exec("DELETE FROM pages");
+        Exec("DELETE FROM progress");
+        Exec("DELETE FROM learners");
         m_catcher.urls.clear();
         m_folders = new QTemporaryDir;
         AddCourse("\x01", "\x0a", "Intro to Rust", "<p>Ownership <b>and</b> borrowing</p>", 100);
@@ -484,6 +488,109 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);
         QVERIFY(QFile::exists(Folder("Intro to Rust") + "/" + kMedia));
+    }
+
+    // Each course shows its share: watched seconds of its visible media over their total, exams
+    // passed over exams, from the course's data, its package's learner document and the local
+    // progress; a course with neither shows nothing.
+    void share_data() {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bar"); // -1: no bar
+        QString const videos =
+            "{\"type\": \"vid\", \"stat\": 1, \"cdn\": [1], \"_id\": "
+            "\"5f01ab00112233445566770a\", \"time\": 100000}, {\"type\": \"vid\", "
+            "\"stat\": 1, \"cdn\": [1], \"_id\": \"5f01ab00112233445566770b\", \"time\": "
+            "300000}, {\"type\": \"vid\", \"stat\": 0, \"cdn\": [1], \"_id\": "
+            "\"5f01ab00112233445566770e\", \"time\": 300000}";
+        QString const exams = "{\"type\": \"exm\", \"stat\": 1, \"_id\": "
+                              "\"5f01ab00112233445566770c\"}, {\"type\": \"exm\", \"stat\": "
+                              "1, \"_id\": \"5f01ab00112233445566770d\"}";
+        QTest::newRow("media") << "[" + videos + "]"
+                               << "25% watched" << 25;
+        QTest::newRow("exams") << "[" + exams + "]"
+                               << "1 of 2 exams passed" << -1;
+        QTest::newRow("both") << "[" + videos + ", " + exams + "]"
+                              << "25% watched, 1 of 2 exams passed" << 25;
+        QTest::newRow("neither") << "[]"
+                                 << "" << -1;
+    }
+    void share() {
+        QFETCH(QString, data);
+        QFETCH(QString, text);
+        QFETCH(int, bar);
+        Exec("UPDATE courses SET data = ? WHERE lid = x'01' AND cid = x'0b'", {data});
+        QVERIFY(Store::StoreLearner(
+            "\x01", QJsonObject{{"exams", QJsonArray{"5f01ab00112233445566770c"}}}));
+        // 100 of the 400 seconds shown; the hidden item's do not count.
+        QVERIFY(Progress::Add(QByteArray::fromHex("5f01ab00112233445566770a"), Span{0, 40}, 100));
+        QVERIFY(Progress::Add(QByteArray::fromHex("5f01ab00112233445566770b"), Span{0, 60}, 300));
+        QVERIFY(Progress::Add(QByteArray::fromHex("5f01ab00112233445566770e"), Span{0, 300}, 300));
+        m_win->Side()->Home();
+        WCourse *row = Row("advanced go");
+        QVERIFY(row->HasShare());
+        QCOMPARE(row->ShareLabel()->isVisibleTo(row), !text.isEmpty());
+        if (!text.isEmpty())
+            QCOMPARE(row->ShareLabel()->text(), QString(QChar(0x200E)) + text);
+        QCOMPARE(row->ShareBar()->isVisibleTo(row), bar >= 0);
+        if (bar >= 0)
+            QCOMPARE(row->ShareBar()->value(), bar);
+        // The other courses of the library have nothing to show.
+        QVERIFY(!Row("intro to rust")->ShareLabel()->isVisibleTo(Row("intro to rust")));
+    }
+
+    // "Clear Progress" appears once something of the course is watched, asks first, and clears
+    // the course's items only; the row shows it without a rebuild.
+    void clearProgress() {
+        QByteArray const mine = QByteArray::fromHex("5f01ab00112233445566770a");
+        QByteArray const other = QByteArray::fromHex("5f01ab00112233445566770f");
+        Exec("UPDATE courses SET data = ? WHERE lid = x'01' AND cid = x'0b'",
+             {"[{\"type\": \"vid\", \"stat\": 1, \"cdn\": [1], \"_id\": "
+              "\"5f01ab00112233445566770a\", \"time\": 100000}]"});
+        QVERIFY(!Entry(Menu(Row("advanced go")), "Clear Progress"));
+        QVERIFY(Progress::Add(mine, Span{0, 50}, 100));
+        QVERIFY(Progress::Add(other, Span{0, 50}, 100));
+        m_win->Side()->Home();
+        WCourse *row = Row("advanced go");
+        QCOMPARE(row->ShareLabel()->text(), QString(QChar(0x200E)) + "50% watched");
+        QAction *entry = Entry(Menu(row), "Clear Progress");
+        QVERIFY(entry);
+        QCOMPARE(Menu(row)->actions().last()->text(), QStringLiteral("Clear Progress"));
+
+        entry->trigger();
+        WDialog *dialog = OpenDialog();
+        QVERIFY(dialog);
+        QVERIFY(DialogText(dialog).contains(
+            "Are you sure you want to clear your progress in advanced go?"));
+        Press(dialog, "Cancel");
+        Progress::Items items;
+        QVERIFY(Progress::Load(&items));
+        QVERIFY(items.contains(mine));
+
+        Entry(Menu(row), "Clear Progress")->trigger();
+        Press(OpenDialog(), "Clear Progress");
+        QVERIFY(Progress::Load(&items));
+        QVERIFY(!items.contains(mine));
+        QVERIFY(items.contains(other));
+        QCOMPARE(Row("advanced go"), row);
+        QCOMPARE(row->ShareLabel()->text(), QString(QChar(0x200E)) + "0% watched");
+        QCOMPARE(row->ShareBar()->value(), 0);
+        QVERIFY(!Entry(Menu(row), "Clear Progress"));
+    }
+
+    // A database that keeps no progress shows no share and offers no clearing.
+    void withoutProgressTable() {
+        Exec("UPDATE courses SET data = ? WHERE lid = x'01' AND cid = x'0b'",
+             {"[{\"type\": \"vid\", \"stat\": 1, \"cdn\": [1], \"_id\": "
+              "\"5f01ab00112233445566770a\", \"time\": 100000}]"});
+        Exec("DROP TABLE progress");
+        m_win->Side()->Home();
+        Exec(Progress::kSchema);
+        WCourse *row = Row("advanced go");
+        QVERIFY(row);
+        QVERIFY(!row->HasShare());
+        QVERIFY(!row->ShareLabel());
+        QCOMPARE(Menu(row)->actions().size(), 6);
     }
 
     // An empty library shows the pane with a notice on how courses are added.

@@ -1,13 +1,15 @@
 // Photographs the main window as the learner sees it, with the course list of the library in
-// the data folder, an opened sample course or the settings page, and saves it as a PNG (see
-// README.md).
+// the data folder, an opened sample course (with or without the learner's progress), a sample
+// library with progress, or the settings page, and saves it as a PNG (see README.md).
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 
 #include "app/Configs.h"
+#include "app/Progress.h"
 #include "app/Startup.h"
 #include "app/Store.h"
 #include "app/WSide.h"
@@ -38,7 +41,7 @@ QJsonObject Item(QString const &type, QString const &id, QString const &name, in
         item["size"] = QJsonArray{1000, 0};
         item["cdn"] = QJsonArray{1, 0};
     } else if (type == "exm") {
-        item["exam"] = QJsonObject{{"time", time}, {"mark", 60}, {"preq", 1}};
+        item["exam"] = QJsonObject{{"time", time}, {"mark", 60}, {"preq", 1}, {"wait", 30}};
     } else {
         item["time"] = time;
     }
@@ -57,12 +60,14 @@ void Open(Win *win, QDir const &folder, QJsonObject const &info, QJsonArray cons
         rows[1]->Mark(true);
 }
 
+QJsonObject const kSampleInfo{
+    {"name", "A Complete and Practical Introduction to Persian Calligraphy for Absolute Beginners"},
+    {"_id", "c1"}};
+QJsonObject const kSampleLearner{{"limit", QJsonObject{{"c1", QJsonArray{QJsonArray{1, 7}}}}}};
+
 // A sample course: two segments, a long item name, every row type, one locked row.
-void OpenSample(Win *win, QDir const &folder) {
-    QJsonObject const info{{"name", "A Complete and Practical Introduction to Persian "
-                                    "Calligraphy for Absolute Beginners"},
-                           {"_id", "c1"}};
-    QJsonArray const data{
+QJsonArray SampleData() {
+    return QJsonArray{
         QJsonObject{{"type", "seg"},
                     {"name", "Getting Started"},
                     {"stat", 1},
@@ -79,8 +84,70 @@ void OpenSample(Win *win, QDir const &folder) {
         Item("aud", "5f0000000000000000000005", "Letter Names, Spoken", 45),
         Item("vid", "5f0000000000000000000006", "Alef, Be and Their Sisters", 930),
     };
-    QJsonObject const learner{{"limit", QJsonObject{{"c1", QJsonArray{QJsonArray{1, 7}}}}}};
-    Open(win, folder, info, data, learner);
+}
+
+void OpenSample(Win *win, QDir const &folder) {
+    Open(win, folder, kSampleInfo, SampleData(), kSampleLearner);
+}
+
+QByteArray SampleId(int n) {
+    return QByteArray::fromHex("5f000000000000000000000" + QByteArray::number(n));
+}
+
+// The sample course as a learner who comes back after a week finds it: the welcome watched, the
+// long lecture partly seen, the reading list read, the check failed twenty minutes ago (its
+// wait is half an hour), the first letters begun.
+void StoreSampleProgress() {
+    Progress::Add(SampleId(1), Span{0, 330}, 330);
+    Progress::Add(SampleId(2), Span{0, 1500}, 3723);
+    Progress::SetRead(SampleId(3));
+    QSqlQuery wait;
+    wait.prepare("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)");
+    wait.addBindValue(SampleId(4));
+    wait.addBindValue(QDateTime::currentSecsSinceEpoch() - 10 * 60);
+    wait.exec();
+    Progress::Add(SampleId(6), Span{0, 120}, 930);
+}
+
+// The course list with progress: the sample course begun and its check passed, a course not
+// begun, and one with neither media nor exams.
+void StoreSampleLibrary(QString const &root) {
+    auto add = [&root](QByteArray const &cid, QJsonObject const &info, QJsonArray const &data,
+                       qint64 last) {
+        QSqlQuery q;
+        q.prepare("REPLACE INTO courses (lid, cid, data, info, path, last) VALUES "
+                  "(?, ?, ?, ?, ?, ?)");
+        q.addBindValue(QByteArray::fromHex("0a01"));
+        q.addBindValue(cid);
+        q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+        q.addBindValue(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+        q.addBindValue(root + "/" + cid.toHex());
+        q.addBindValue(last);
+        q.exec();
+    };
+    QJsonObject info = kSampleInfo;
+    info["desc"] = "<p>Reed pens, ink and paper; the Nastaliq letters one by one.</p>";
+    add("\x01", info, SampleData(), 3);
+    QJsonArray data = SampleData();
+    for (int i = 0; i < data.size(); ++i) {
+        QJsonObject item = data[i].toObject();
+        if (item.contains("_id"))
+            item["_id"] = "6" + item["_id"].toString().mid(1);
+        data[i] = item;
+    }
+    add("\x02",
+        QJsonObject{{"name", "Python for Data Analysis"},
+                    {"desc", "<p>Load, clean and <b>explore</b> data with pandas.</p>"},
+                    {"_id", "c2"}},
+        data, 2);
+    add("\x03",
+        QJsonObject{
+            {"name", "Reading Notes"}, {"desc", "<p>No media, no exams.</p>"}, {"_id", "c3"}},
+        QJsonArray{}, 1);
+    QJsonObject learner = kSampleLearner;
+    learner["exams"] = QJsonArray{"5f0000000000000000000004"};
+    Store::StoreLearner(QByteArray::fromHex("0a01"), learner);
+    StoreSampleProgress();
 }
 
 // A course of a korvane-import bundle (the demo courses, for example); false when it does not
@@ -106,10 +173,12 @@ int main(int argc, char **argv) {
     bool const sample = args.size() == 4 && args[3] == "--course";
     bool const settings = args.size() == 4 && args[3] == "--settings";
     bool const bundle = args.size() == 5 && args[3] == "--bundle";
-    if (args.size() < 3 || (args.size() > 3 && !sample && !settings && !bundle)) {
-        std::fprintf(
-            stderr,
-            "usage: course-shot OUTPUT.png LANGUAGE [--course | --settings | --bundle FILE]\n");
+    bool const progress = args.size() == 4 && args[3] == "--progress";
+    bool const progressList = args.size() == 4 && args[3] == "--progress-list";
+    if (args.size() < 3 ||
+        (args.size() > 3 && !sample && !settings && !bundle && !progress && !progressList)) {
+        std::fprintf(stderr, "usage: course-shot OUTPUT.png LANGUAGE [--course | --settings | "
+                             "--bundle FILE | --progress | --progress-list]\n");
         return 2;
     }
     Startup::RegisterFonts();
@@ -132,8 +201,14 @@ int main(int argc, char **argv) {
 
     QTemporaryDir folder;
     Win window;
-    if (sample)
+    if (progress)
+        StoreSampleProgress();
+    if (sample || progress)
         OpenSample(&window, QDir(folder.path()));
+    if (progressList) {
+        StoreSampleLibrary(folder.path());
+        window.Side()->Home();
+    }
     if (settings) {
         // Tall enough for the whole page.
         window.resize(window.width(), kSettingsHeightPx);
