@@ -33,6 +33,11 @@ struct Report {
     int fileError;
 };
 
+QStringList Sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
 SDownloader::Timing Fast() {
     SDownloader::Timing t;
     t.retryStepMs = 1;
@@ -274,9 +279,10 @@ private slots:
             return;
         }
         QVERIFY(WaitIdle());
-        QTRY_VERIFY(Requests().size() >= requests.size());
+        // Exchanges are logged as they end, which under load need not be the order they were
+        // asked in; each row's requests differ, and its faults fix their order.
+        QTRY_COMPARE(Sorted(Requests()), Sorted(requests));
         const QStringList made = Requests();
-        QVERIFY2(made.mid(0, requests.size()) == requests, qPrintable(made.join(" | ")));
         QCOMPARE(Last().code, code);
         if (whole) {
             QCOMPARE(made.size(), requests.size());

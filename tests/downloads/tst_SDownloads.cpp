@@ -321,6 +321,7 @@ private slots:
         WDownload *b = Add(1);
         m_queue->Set(0, 24);
         QCOMPARE(m_queue->Current(), a);
+        QTRY_VERIFY(!a->ProgressLabel()->text().isEmpty() && a->ProgressLabel()->text() != "0%");
         m_queue->Pause(true, Mid(0)); // playback starts item 0
         QVERIFY(!m_queue->Worker()->busy);
         QTRY_COMPARE(Queries(0).size(), 1);
@@ -362,7 +363,7 @@ private slots:
         QCOMPARE(m_queue->Rows(), QList<WDownload *>{row});
         QTRY_COMPARE_WITH_TIMEOUT(m_queue->Rows().size(), 0, 20000);
         QCOMPARE(OnDisk(0), m_content[0]);
-        QTRY_COMPARE(LastQuery(0), QStringLiteral("r=0&f=3&v=33&bytes=0"));
+        QTRY_COMPARE(Queries(0).count(QStringLiteral("r=0&f=3&v=33&bytes=0")), 2); // again
     }
 
     // A file deleted or cut short under the worker by someone else is not taken for complete:
@@ -385,7 +386,9 @@ private slots:
             QVERIFY(QFile::resize(OnDiskPath(0), left));
         QTRY_COMPARE_WITH_TIMEOUT(m_queue->Rows().size(), 0, 20000);
         QCOMPARE(OnDisk(0), m_content[0]);
-        QTRY_COMPARE(LastQuery(0), QStringLiteral("r=0&f=3&v=33&bytes=%1").arg(left));
+        // Asked again from the length that is there (from 0 once more when deleted).
+        QTRY_COMPARE(Queries(0).count(QStringLiteral("r=0&f=3&v=33&bytes=%1").arg(left)),
+                     deleted ? 2 : 1);
     }
 
     // A server that keeps answering 400: the row fails with 400 after the bounded fresh starts
