@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <QWheelEvent>
 
 #include "app/Service.h"
 #include "app/Win.h"
@@ -520,6 +521,11 @@ void MExam::StoreWait(qint64 num) {
 void MExam::resizeEvent(QResizeEvent *event) {
     m_timer->move(kTimerLeftPx, event->size().height() - kTimerBottomPx);
     QScrollArea::resizeEvent(event);
+}
+
+void MExam::wheelEvent(QWheelEvent *event) {
+    QScrollArea::wheelEvent(event);
+    event->accept();
 }
 
 #include "moc_MExam.cpp"

@@ -89,6 +89,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The wheel belongs to the page: it scrolls, and at either end it goes nowhere else, so it
+    // never reaches the player area's volume.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void Build(WExam *exam);

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWheelEvent>
 
 #include "downloads/CourseFolder.h"
 #include "library/WText.h"
@@ -71,6 +72,11 @@ MText::MText(QWidget *parent) : QTextBrowser(parent) {
     QScroller::scroller(viewport())->setScrollerProperties(properties);
     document()->setDefaultStyleSheet(QStringLiteral("pre {white-space: normal}"));
     document()->setDocumentMargin(kDocumentMargin);
+}
+
+void MText::wheelEvent(QWheelEvent *event) {
+    QTextBrowser::wheelEvent(event);
+    event->accept();
 }
 
 QString MText::Rewrite(QString const &body) {

@@ -41,6 +41,9 @@ public:
     void resizeEvent(QResizeEvent *event) override;
 
 protected:
+    // The wheel belongs to the page: it scrolls, and at either end it goes nowhere else, so it
+    // never reaches the player area's volume.
+    void wheelEvent(QWheelEvent *event) override;
     QVariant loadResource(int type, QUrl const &name) override;
 
 private:

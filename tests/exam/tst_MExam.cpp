@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -26,10 +27,16 @@
 #include "exam/LImage.h"
 #include "exam/MExam.h"
 #include "exam/WQuestion.h"
+#include "common/Wheel.h"
+#include "library/MText.h"
 #include "library/SCourse.h"
 #include "library/WExam.h"
+#include "library/WText.h"
 #include "player/BButton.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
 #include "player/WMain.h"
+#include "player/WSlider.h"
 
 namespace {
 
@@ -551,6 +558,68 @@ private slots:
         QFontMetrics const metrics(font);
         for (uint c = 0xE000; c <= 0xE004; ++c)
             QVERIFY2(metrics.inFontUcs4(c), qPrintable(QString::number(c, 16)));
+    }
+
+    // The wheel over a page scrolls the page and leaves the volume alone, also past the page's
+    // end and over a page too short to scroll; only the bare player area turns the volume.
+    // The volume is read back from the store after the window closes.
+    void wheelOverPages_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("notches");
+        QTest::addColumn<bool>("scrolls");
+        QTest::addColumn<int>("volume");
+        QTest::newRow("long text, down past its end") << "long text" << -40 << true << 13;
+        QTest::newRow("long text, up at its start") << "long text" << 5 << false << 13;
+        QTest::newRow("short text") << "short text" << -20 << false << 13;
+        QTest::newRow("running exam, down past its end") << "exam" << -40 << true << 13;
+        QTest::newRow("player area") << "logo" << -5 << false << 8;
+    }
+    void wheelOverPages() {
+        QFETCH(QString, screen);
+        QFETCH(int, notches);
+        QFETCH(bool, scrolls);
+        QFETCH(int, volume);
+        m_win->resize(900, 600);
+        WSlider *gain = m_win->Main()->Foot()->Gain()->Slider();
+        gain->setValue(13);
+
+        QString paragraphs;
+        for (int i = 0; i < (screen == "long text" ? 60 : 1); ++i)
+            paragraphs += QStringLiteral("<p>A paragraph of the reading, number %1.</p>").arg(i);
+        QJsonArray const items{
+            QJsonObject{{"type", "txt"}, {"_id", "c0c0c0c0c0c0c0c0c0c0c0c1"}, {"name", "Reading"},
+                        {"stat", 1}, {"text", paragraphs}},
+            ExamItem(kExamA, 8, {{"time", 30}})};
+        Course(items);
+        QAbstractScrollArea *page = nullptr;
+        if (screen == "exam") {
+            WExam *exam = m_pane->findChildren<WExam *>().first();
+            m_win->Start(exam);
+            Click(Screen()->StartButton());
+            QVERIFY(exam->Running());
+            page = Screen();
+        } else if (screen != "logo") {
+            m_win->Start(m_pane->findChildren<WText *>().first());
+            page = m_win->TextScreen();
+        }
+        if (page)
+            QVERIFY(page->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *main = m_win->Main();
+        QPoint const centre = main->mapTo(m_win.get(), main->rect().center());
+        if (page)
+            QVERIFY(page->isAncestorOf(TestWheel::Under(m_win.get(), centre)));
+        TestWheel::Notches(m_win.get(), centre, notches);
+
+        if (page)
+            QCOMPARE(page->verticalScrollBar()->value() > 0, scrolls);
+        QCOMPARE(gain->value(), volume);
+        QCOMPARE(int(CONFS->pgain), volume);
+        if (Screen()->Current())
+            Screen()->Current()->SetRunning(false); // a running exam keeps the window open
+        m_win->close();
+        std::unique_ptr<Configs> stored(Configs::Load());
+        QCOMPARE(int(stored->pgain), volume);
     }
 
     void picturePath_data() {
