@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -77,8 +78,27 @@ void SSettings::Section(QFormLayout *form, QString const &title, bool first) {
     form->addRow(label);
 }
 
+void SSettings::WheelWhenFocused(QWidget *control) {
+    // A click or the tab key gives the focus; the wheel alone never does.
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(this);
+}
+
+bool SSettings::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Wheel) {
+        auto *control = qobject_cast<QWidget *>(watched);
+        if (control && !control->hasFocus()) {
+            // Declined, so it goes on to the page's scroll area.
+            event->ignore();
+            return true;
+        }
+    }
+    return WPane::eventFilter(watched, event);
+}
+
 QComboBox *SSettings::List(QStringList const &entries) {
     auto *box = new QComboBox;
+    WheelWhenFocused(box);
     box->addItems(entries);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Hours, rates and device names read left to right in every language.
@@ -152,6 +172,7 @@ void SSettings::InitNetwork(QFormLayout *form) {
     m_bufferLabel->setFixedWidth(kBufferLabelPx);
     m_buffer = new WSlider(kBufferMin, kBufferMax, CONFS->pcache);
     m_buffer->setOrientation(Qt::Horizontal);
+    WheelWhenFocused(m_buffer);
     layout->addWidget(m_bufferLabel);
     layout->addWidget(m_buffer);
     form->addRow(row);
