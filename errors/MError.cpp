@@ -1,5 +1,8 @@
 #include "errors/MError.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -9,6 +12,7 @@
 namespace {
 QSize const kBoxMax(350, 210);
 constexpr int kBoxSpacing = 15;
+constexpr int kTightSpacing = 4; // between the icon, the message and the footer in a low area
 constexpr int kBoxMargin = 8;
 constexpr int kFootMargin = 5;
 constexpr int kButtonGapPx = 1;     // the black bar shows through as a line between the buttons
@@ -73,6 +77,7 @@ MError::Entry const &MError::Find(int code, QString const &text) {
 MError::MError(QWidget *parent) : QFrame(parent) {
     hide();
     auto *box = new QWidget;
+    m_box = box;
     box->setMaximumSize(kBoxMax);
     box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
@@ -114,6 +119,8 @@ MError::MError(QWidget *parent) : QFrame(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(box);
+    // A new font or text asks the box for a new layout: the box fits again.
+    box->installEventFilter(this);
 
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_retrying == Retrying::Course)
@@ -134,9 +141,10 @@ void MError::Show(int code, int sub, QString const &text, Retrying retrying) {
         hide();
         return;
     }
-    m_icon->setPixmap(QIcon(code == kNoticeCode ? QStringLiteral(":/img/errory.svg")
-                                                : QStringLiteral(":/img/error.svg"))
-                          .pixmap(kIconPx, kIconPx));
+    m_iconSource = QIcon(code == kNoticeCode ? QStringLiteral(":/img/errory.svg")
+                                             : QStringLiteral(":/img/error.svg"));
+    m_iconPx = 0; // another picture
+    SetIconSize(kIconPx);
     QString const message = Text(entry, code, sub, text);
     switch (entry.kind) {
     case Kind::Hide:
@@ -159,6 +167,7 @@ void MError::Show(int code, int sub, QString const &text, Retrying retrying) {
         show();
         break;
     }
+    FitBox();
     m_retrying = retrying;
 }
 
@@ -192,6 +201,50 @@ void MError::Show(QString const &message, QString const &anchor, int buttons,
     m_link->setText(linkLabel);
     m_link->show();
     m_anchor = anchor;
+    FitBox();
+}
+
+bool MError::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_box && event->type() == QEvent::LayoutRequest)
+        FitBox();
+    return QFrame::eventFilter(watched, event);
+}
+
+void MError::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    FitBox();
+}
+
+void MError::SetIconSize(int px) {
+    if (px == m_iconPx)
+        return;
+    m_iconPx = px;
+    // Fixed, so that the column never squeezes the picture: it is drawn whole or made smaller.
+    m_icon->setFixedSize(px, px);
+    m_icon->setPixmap(m_iconSource.pixmap(px, px));
+}
+
+void MError::FitBox() {
+    if (m_iconSource.isNull())
+        return;
+    ensurePolished(); // measured in the fonts the style gives
+    QLayout *column = m_box->layout();
+    int const width = std::min(kBoxMax.width(), this->width());
+    auto spacing = [column](int px) {
+        if (column->spacing() != px) // a change asks for a new layout, which fits again
+            column->setSpacing(px);
+    };
+    spacing(kBoxSpacing);
+    SetIconSize(kIconPx);
+    int needed = column->totalHeightForWidth(width);
+    if (needed > height()) {
+        // Too low for the whole box: the gaps close up first, then the icon gets smaller.
+        spacing(kTightSpacing);
+        needed = column->totalHeightForWidth(width);
+        SetIconSize(std::clamp(kIconPx - (needed - height()), kSmallestIconPx, kIconPx));
+        needed = column->totalHeightForWidth(width);
+    }
+    m_box->setMaximumHeight(std::max(kBoxMax.height(), needed));
 }
 
 void MError::ShowUp(QString const &message) {

@@ -1,9 +1,11 @@
 // The error overlay: every row of the message catalogue as the learner sees it in English
 // (message, footer, buttons, link, help anchor, icon), the buttons' requests and the layout.
+#include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTranslator>
 
@@ -126,6 +128,7 @@ class tst_MError : public QObject {
 
 private slots:
     void initTestCase() {
+        Startup::RegisterFonts();
         QVERIFY(Startup::LoadCatalogue(&m_english, QStringLiteral("English")));
         QCoreApplication::installTranslator(&m_english);
     }
@@ -246,6 +249,72 @@ private slots:
         QCOMPARE(open.count(), 1);
         QCOMPARE(open.at(0).at(0).toUrl(),
                  QUrl(QStringLiteral("https://example.org/en/player/help/errors#net5")));
+    }
+
+    // At the smallest player areas the window gives, with the interface's style, every entry of
+    // the catalogue in every language shows its whole message and its whole icon inside the
+    // box, and the box inside the overlay. The window is at least 352 x 198: from 651 px wide
+    // the sidebar (350 px and a 1 px gap) stands beside the player area, below that under it.
+    void fitsSmallestArea_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("smallest");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<QString>("text");
+        QMap<QString, QSize> const areas{{"wide", QSize(651 - 350 - 1, 198)},
+                                         {"narrow", QSize(352, 198 - 1)}};
+        for (QString const language : {"English", "Farsi", "Kurdi", "Arabic"})
+            for (QString const &layout : areas.keys())
+                for (Case const &c : Cases())
+                    if (c.shown)
+                        QTest::newRow(qPrintable(language + ", " + layout + ": " + c.name))
+                            << language << areas.value(layout) << c.code << c.sub << c.text;
+    }
+    void fitsSmallestArea() {
+        QFETCH(QString, language);
+        QFETCH(QSize, smallest);
+        QFETCH(int, code);
+        QFETCH(int, sub);
+        QFETCH(QString, text);
+        QTranslator catalogue;
+        QVERIFY(Startup::LoadCatalogue(&catalogue, language));
+        QCoreApplication::removeTranslator(&m_english);
+        QCoreApplication::installTranslator(&catalogue);
+        qApp->setStyleSheet(Startup::StyleSheet());
+        auto restore = qScopeGuard([this] {
+            qApp->setStyleSheet(QString());
+            QCoreApplication::installTranslator(&m_english);
+        });
+        MError o;
+        o.setLayoutDirection(language == "English" ? Qt::LeftToRight : Qt::RightToLeft);
+        o.resize(smallest);
+        o.Show(code, sub, text);
+        o.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(o.size(), smallest);
+
+        QRect const box = o.Box()->geometry();
+        QVERIFY2(o.rect().contains(box), qPrintable(QStringLiteral("box %1,%2 %3x%4")
+                                                        .arg(box.x()).arg(box.y())
+                                                        .arg(box.width()).arg(box.height())));
+        QLabel *icon = o.Icon();
+        QSize const picture = icon->pixmap(Qt::ReturnByValue).size() /
+                              icon->pixmap(Qt::ReturnByValue).devicePixelRatio();
+        QVERIFY(picture.width() >= MError::kSmallestIconPx);
+        QVERIFY(icon->contentsRect().width() >= picture.width());
+        QVERIFY2(icon->contentsRect().height() >= picture.height(),
+                 qPrintable(QStringLiteral("icon %1 px in %2 px").arg(picture.height())
+                                .arg(icon->contentsRect().height())));
+        QVERIFY(o.Box()->rect().contains(icon->geometry()));
+        QLabel *message = o.Message();
+        QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+                 qPrintable(QStringLiteral("message needs %1 px, has %2 px")
+                                .arg(message->heightForWidth(message->width()))
+                                .arg(message->height())));
+        QVERIFY(o.Box()->rect().contains(message->geometry()));
+        if (o.Footer()->isVisible())
+            QVERIFY(o.Box()->rect().contains(o.Footer()->geometry()));
     }
 
     void layout() {
