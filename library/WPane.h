@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "player/LElide.h"
+
 class BButton;
 class QHBoxLayout;
 class QLabel;
@@ -50,7 +52,7 @@ protected:
     QVBoxLayout *m_main;
     QVBoxLayout *m_head;
     QHBoxLayout *m_titleLayout;
-    QLabel *m_title;
+    LElide *m_title;
     BButton *m_back;
     QScrollArea *m_scroll;
     QVBoxLayout *m_holder; // holds the content inside the scroll area
