@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QWheelEvent>
 
+#include "app/Configs.h"
 #include "app/Service.h"
 #include "app/Win.h"
 #include "exam/BLoad.h"
@@ -23,11 +24,17 @@
 #include "exam/WQuestion.h"
 #include "library/Json.h"
 #include "library/WExam.h"
+#include "library/WPane.h"
+#include "library/WSearch.h"
+#include "player/WHead.h"
 
 namespace {
 constexpr int kIdBytes = 12;
 constexpr int kTimerLeftPx = 18;   // the countdown sits in the bottom-left corner
 constexpr int kTimerBottomPx = 48; // above the floating sidebar button's row
+// The bottom band where the countdown and the player area's sidebar button float; the content
+// ends above it.
+constexpr int kFloatBandPx = kTimerBottomPx;
 constexpr int kTimerHeightPx = 34;
 constexpr qint64 kMinuteSec = 60;
 constexpr qint64 kHourSec = 60 * kMinuteSec;
@@ -35,7 +42,6 @@ constexpr qint64 kDaySec = 24 * kHourSec;
 constexpr int kMinutesShownUpTo = 60; // waits up to this read in minutes
 constexpr int kHoursShownUpTo = 1440; // and up to this in hours, longer ones in days
 
-QChar const kRlm(0x200F);
 QString const kJoin = QStringLiteral("     ");
 
 QString Icon(char16_t code) {
@@ -110,7 +116,11 @@ MExam::MExam(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    setLayoutDirection(Qt::RightToLeft);
+    // Laid out in the interface's direction: an English exam reads from the left.
+    setLayoutDirection(CONFS && CONFS->ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    // The top bar and the bottom band's floating controls never cover the exam: the content
+    // scrolls between them.
+    setViewportMargins(0, WHead::kHeightPx, 0, kFloatBandPx);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
 
     m_timer = new QLabel(QStringLiteral("00:00:00"), this);
@@ -306,7 +316,7 @@ QWidget *MExam::Head(WExam *exam) {
         m_conditions = new QLabel(
             QStringLiteral(
                 "<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") +
-            kRlm + conditions + QStringLiteral("</div>"));
+            WPane::DirMark() + conditions + QStringLiteral("</div>"));
         m_conditions->setObjectName(QStringLiteral("feature"));
         m_conditions->setWordWrap(true);
         layout->addWidget(m_conditions);
@@ -321,9 +331,12 @@ WQuestion *MExam::Question(QJsonObject const &item, int number) {
     auto *layout = new QVBoxLayout(question);
     layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(15);
-    auto *text =
-        new QLabel(QStringLiteral("<div>") + kRlm + QString::number(number) + QStringLiteral(". ") +
-                   Json::Str(item.value(QLatin1String("desc"))) + QStringLiteral("</div>"));
+    // The number opens the question's first line, in the interface's direction.
+    auto *text = new QLabel(
+        QStringLiteral("<div>") +
+        WSearch::InFirstBlock(WPane::DirMark() + QString::number(number) + QStringLiteral(". "),
+                              Json::Str(item.value(QLatin1String("desc")))) +
+        QStringLiteral("</div>"));
     text->setWordWrap(true);
     layout->addWidget(text);
 
@@ -352,8 +365,10 @@ WQuestion *MExam::Question(QJsonObject const &item, int number) {
         auto *button = new QRadioButton;
         button->setFixedWidth(20);
         question->Group()->addButton(button, k);
-        auto *label = new QLabel(QStringLiteral("<div>") + kRlm + Json::Str(options.at(k)) +
-                                 QStringLiteral("</div>"));
+        auto *label = new QLabel(
+            QStringLiteral("<div>") +
+            WSearch::InFirstBlock(WPane::DirMark(), Json::Str(options.at(k))) +
+            QStringLiteral("</div>"));
         label->setWordWrap(true);
         if (k == 0)
             label->setObjectName(QStringLiteral("answer"));
@@ -519,7 +534,8 @@ void MExam::StoreWait(qint64 num) {
 }
 
 void MExam::resizeEvent(QResizeEvent *event) {
-    m_timer->move(kTimerLeftPx, event->size().height() - kTimerBottomPx);
+    // The viewport's resizes come here too: the screen's own height places the countdown.
+    m_timer->move(kTimerLeftPx, height() - kTimerBottomPx);
     QScrollArea::resizeEvent(event);
 }
 

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "tools/ServiceProcess.h"
 #include "app/Configs.h"
@@ -34,6 +36,7 @@
 #include "library/WText.h"
 #include "player/BButton.h"
 #include "player/WFoot.h"
+#include "player/WHead.h"
 #include "player/WGain.h"
 #include "player/WMain.h"
 #include "player/WSlider.h"
@@ -148,6 +151,49 @@ class tst_MExam : public QObject {
         for (int i = 0; i < choices.size() && i < questions.size(); ++i)
             if (choices[i] >= 0)
                 questions[i]->Group()->button(choices[i])->click();
+    }
+
+    // The exam's content widgets that show, at every scroll position, against the floating
+    // controls of the player area.
+    void CheckUncovered() {
+        WMain *main = m_win->Main();
+        MExam *screen = Screen();
+        QList<QWidget *> floating{main->Side(), screen->Timer(), main->Head()};
+        QList<QWidget *> content{screen->StartButton(), screen->EndButton(),
+                                 screen->ResultLabel()};
+        for (WQuestion *question : screen->Questions()) {
+            content << question->findChild<QLabel *>();
+            for (QAbstractButton *button : question->Group()->buttons())
+                content << button->parentWidget();
+        }
+        QRect const port(screen->viewport()->mapTo(main, QPoint()), screen->viewport()->size());
+        QScrollBar *bar = screen->verticalScrollBar();
+        for (int at = 0;; at = std::min(at + 25, bar->maximum())) {
+            bar->setValue(at);
+            for (QWidget *w : content) {
+                if (!w || !w->isVisible())
+                    continue;
+                QRect const seen = QRect(w->mapTo(main, QPoint()), w->size()) & port;
+                if (seen.isEmpty())
+                    continue;
+                for (QWidget *f : floating) {
+                    if (!f->isVisible())
+                        continue;
+                    QRect const over(f->mapTo(main, QPoint()), f->size());
+                    QVERIFY2(!seen.intersects(over),
+                             qPrintable(QStringLiteral("%1 over %2 at scroll %3: %4,%5 %6x%7 "
+                                                           "over %8,%9 %10x%11")
+                                            .arg(f->objectName(), w->metaObject()->className())
+                                            .arg(at)
+                                            .arg(over.x()).arg(over.y()).arg(over.width())
+                                            .arg(over.height())
+                                            .arg(seen.x()).arg(seen.y()).arg(seen.width())
+                                            .arg(seen.height())));
+                }
+            }
+            if (at == bar->maximum())
+                break;
+        }
     }
 
     // Shows and starts an exam, answers, ends it.
@@ -558,6 +604,81 @@ private slots:
         QFontMetrics const metrics(font);
         for (uint c = 0xE000; c <= 0xE004; ++c)
             QVERIFY2(metrics.inFontUcs4(c), qPrintable(QString::number(c, 16)));
+    }
+
+    // At 900 x 600, in both directions, with the sidebar open and closed: while the exam runs
+    // and after it ends, at every scroll position, neither the countdown, nor the sidebar
+    // button, nor the top bar covers a question, an answer, a button or the result.
+    void floatingControlsCoverNothing_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::addColumn<bool>("sidebar");
+        QTest::newRow("left to right, sidebar open") << true << true;
+        QTest::newRow("left to right, sidebar closed") << true << false;
+        QTest::newRow("right to left, sidebar open") << false << true;
+        QTest::newRow("right to left, sidebar closed") << false << false;
+    }
+    void floatingControlsCoverNothing() {
+        QFETCH(bool, ltr);
+        QFETCH(bool, sidebar);
+        bool const saved = CONFS->ltr;
+        CONFS->ltr = ltr;
+        Window();
+        CONFS->ltr = saved;
+        m_win->resize(900, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        if (!sidebar)
+            m_win->SideTog();
+        QJsonObject item = ExamItem(kExamA, 5, {{"time", 10}, {"mark", 60}});
+        QJsonArray questions = item["items"].toArray();
+        for (int i = 0; i < questions.size(); ++i) {
+            QJsonObject q = questions[i].toObject();
+            q["desc"] = QStringLiteral("<p>Which of these answers is the right one?</p>");
+            questions[i] = q;
+        }
+        item["items"] = questions;
+        WExam *exam = One(item);
+        m_win->Start(exam);
+        Click(Screen()->StartButton());
+        QVERIFY(exam->Running());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(Screen()->Timer()->isVisible());
+        QVERIFY(m_win->Main()->Side()->isVisible());
+
+        CheckUncovered();
+        if (QTest::currentTestFailed())
+            return;
+        Answer({0, 0, 0, 1, 1});
+        Click(Screen()->EndButton());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(Screen()->ResultLabel()->isVisible());
+        CheckUncovered();
+    }
+
+    // A question written as a paragraph reads as one line with its number, which opens it.
+    void questionNumberOpensItsLine_data() {
+        QTest::addColumn<QString>("desc");
+        QTest::newRow("paragraph") << "<p>Which one is right?</p>";
+        QTest::newRow("plain") << "Which one is right?";
+        QTest::newRow("heading and paragraph") << "<div><h3>Which one is right?</h3><p>x</p></div>";
+    }
+    void questionNumberOpensItsLine() {
+        QFETCH(QString, desc);
+        QJsonObject item = ExamItem(kExamA, 1, {});
+        QJsonArray questions = item["items"].toArray();
+        QJsonObject q = questions[0].toObject();
+        q["desc"] = desc;
+        questions[0] = q;
+        item["items"] = questions;
+        m_win->Start(One(item));
+        QLabel *label = Screen()->Questions().first()->findChild<QLabel *>();
+        QTextDocument document;
+        document.setHtml(label->text());
+        QTextBlock first = document.begin();
+        while (first.isValid() && first.text().trimmed().isEmpty())
+            first = first.next();
+        QVERIFY(first.isValid());
+        QCOMPARE(first.text(), QChar(0x200F) + QStringLiteral("1. Which one is right?"));
+        QVERIFY(document.begin() == first); // no line before it
     }
 
     // The wheel over a page scrolls the page and leaves the volume alone, also past the page's
