@@ -20,8 +20,10 @@ QSize LElide::minimumSizeHint() const {
 
 QSize LElide::sizeHint() const {
     QMargins const margins = contentsMargins();
-    int const text = std::min(m_longestPx, fontMetrics().horizontalAdvance(m_full));
-    return QSize(text + margins.left() + margins.right() + 2 * margin(),
+    // A text given through setText is the whole text from now on.
+    QString const &full = text() != m_shown ? text() : m_full;
+    int const width = std::min(m_longestPx, fontMetrics().horizontalAdvance(full));
+    return QSize(width + margins.left() + margins.right() + 2 * margin(),
                  QLabel::sizeHint().height());
 }
 
