@@ -48,30 +48,13 @@ QString Icon(char16_t code) {
     return QString(QChar(code));
 }
 
-// The screen's texts are fixed Persian strings; U+E000 to U+E004 are icons of the bold
-// interface font.
-QString const kPassed = QStringLiteral("<span style='white-space: nowrap; color: #098;'>") +
-                        Icon(0xE004) + QString::fromUtf8(" گذرانده شده</span>");
-QString const kPrerequisite = QStringLiteral("<span style='white-space: nowrap; color: #B05;'>") +
-                              Icon(0xE001) + QString::fromUtf8(" پیش نیاز مطالب بعدی</span>");
-QString const kMinimum = QStringLiteral("<span style='white-space: nowrap'>") + Icon(0xE002) +
-                         QString::fromUtf8(" حداقل درصد صحیح: %1</span>");
-QString const kDuration = QStringLiteral("<span style='white-space: nowrap'>") + Icon(0xE000) +
-                          QString::fromUtf8(" مدت آزمون: %1 دقیقه</span>");
-QString const kRetake = QStringLiteral("<span style='white-space: nowrap'>") + Icon(0xE003) +
-                        QString::fromUtf8(" شرکت مجدد: %1</span>");
-QString const kMinutes = QString::fromUtf8("%1 دقیقه");
-QString const kHours = QString::fromUtf8("%1 ساعت");
-QString const kDays = QString::fromUtf8("%1 روز");
-QString const kServerFailure = QString::fromUtf8("› ارتباط با سرور برقرار نشد.");
-QString const kTimeOver = QString::fromUtf8("› زمان آزمون پایان یافت.");
-QString const kWaitCountdown = QString::fromUtf8("› شرکت مجدد در آزمون پس از: %1");
-QString const kFailed = QString::fromUtf8(
-    "<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>");
-QString const kPassedNow = QString::fromUtf8(
-    "<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>");
-// An exam without questions cannot be scored; it says so instead of offering a start.
-QString const kNoQuestions = QString::fromUtf8("› این آزمون هنوز سوالی ندارد.");
+// Icons U+E000 to U+E004 of the bold interface font stand before the conditions.
+QString Condition(QString const &style, char16_t icon, QString const &text) {
+    return QStringLiteral("<span style='white-space: nowrap%1'>").arg(style) + Icon(icon) +
+           QLatin1Char(' ') + text + QStringLiteral("</span>");
+}
+QString const kPassedStyle = QStringLiteral("; color: #098;");
+QString const kAlertStyle = QStringLiteral("; color: #B05;");
 
 QString const kAreaSheet =
     QStringLiteral("QScrollArea {background: #FFF}QScrollBar::handle {background: #61D}");
@@ -143,10 +126,10 @@ int MExam::Percent(int correct, int count) {
 
 QString MExam::WaitText(int minutes) {
     if (minutes <= kMinutesShownUpTo)
-        return kMinutes.arg(minutes);
+        return tr("Exam Minutes %1").arg(minutes);
     if (minutes <= kHoursShownUpTo)
-        return kHours.arg(HalfUp(minutes, kMinuteSec));
-    return kDays.arg(HalfUp(minutes, kHoursShownUpTo));
+        return tr("Exam Hours %1").arg(HalfUp(minutes, kMinuteSec));
+    return tr("Exam Days %1").arg(HalfUp(minutes, kHoursShownUpTo));
 }
 
 // Each part shows from its own unit on: an hour left reads 1:0:0, never 0:0.
@@ -168,15 +151,16 @@ QString MExam::ClockText(int seconds) {
 QString MExam::Conditions(WExam const *exam) {
     QStringList parts;
     if (exam->Passed())
-        parts << kPassed;
+        parts << Condition(kPassedStyle, 0xE004, tr("Exam Passed"));
     if (exam->IsPrerequisite())
-        parts << kPrerequisite;
+        parts << Condition(kAlertStyle, 0xE001, tr("Exam Prerequisite"));
     if (exam->MinPercent() != 0)
-        parts << kMinimum.arg(exam->MinPercent());
+        parts << Condition(QString(), 0xE002, tr("Exam Minimum %1").arg(exam->MinPercent()));
     if (exam->Duration() > 0)
-        parts << kDuration.arg(exam->Duration());
+        parts << Condition(QString(), 0xE000, tr("Exam Duration %1").arg(exam->Duration()));
     if (exam->WaitMinutes() > 0)
-        parts << kRetake.arg(WaitText(exam->WaitMinutes()));
+        parts << Condition(QString(), 0xE003,
+                           tr("Exam Retake %1").arg(WaitText(exam->WaitMinutes())));
     return parts.join(kJoin);
 }
 
@@ -270,11 +254,11 @@ void MExam::Build(WExam *exam) {
     m_layout->addWidget(m_end);
     m_layout->addWidget(m_start);
     m_layout->addSpacing(5);
-    m_failure = Line(QStringLiteral("error"), kServerFailure);
-    m_timeOver = Line(QStringLiteral("error"), kTimeOver);
+    m_failure = Line(QStringLiteral("error"), tr("Exam Server Failure."));
+    m_timeOver = Line(QStringLiteral("error"), tr("Exam Time Over."));
     m_result = Line(QStringLiteral("result"));
     m_wait = Line(QStringLiteral("error"));
-    m_empty = Line(QStringLiteral("error"), kNoQuestions);
+    m_empty = Line(QStringLiteral("error"), tr("Exam No Questions."));
     m_layout->addStretch();
     setWidget(m_screen);
 
@@ -470,7 +454,9 @@ void MExam::Ending() {
     bool const passedBefore = m_exam->Passed();
     int const wait = qMax(0, m_exam->WaitMinutes());
     if (!passed) {
-        m_result->setText(kFailed.arg(correct).arg(m_questions.size()));
+        m_result->setText(QStringLiteral("<div style='color:#B05'>") +
+                          tr("Exam Failed %1 %2.").arg(correct).arg(m_questions.size()) +
+                          QStringLiteral("</div>"));
         if (!passedBefore && wait != 0) {
             StoreWait(Now());
             Countdown(wait * kMinuteSec);
@@ -478,7 +464,9 @@ void MExam::Ending() {
             m_start->show();
         }
     } else {
-        m_result->setText(kPassedNow.arg(correct).arg(m_questions.size()));
+        m_result->setText(QStringLiteral("<div style='color:#098'>") +
+                          tr("Exam Passed %1 %2.").arg(correct).arg(m_questions.size()) +
+                          QStringLiteral("</div>"));
         m_container->setStyleSheet(kGreenAnswers);
         m_container->show();
     }
@@ -514,7 +502,7 @@ void MExam::Countdown(qint64 seconds) {
 void MExam::WaitTick() {
     if (!m_waitTimer || m_waitLeft <= 0)
         return;
-    m_wait->setText(kWaitCountdown.arg(CountdownText(m_waitLeft)));
+    m_wait->setText(tr("Exam Wait %1.").arg(CountdownText(m_waitLeft)));
     if (--m_waitLeft > 0)
         return;
     m_waitTimer->stop();

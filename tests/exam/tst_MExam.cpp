@@ -12,9 +12,11 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -106,6 +108,7 @@ QStringList StoredExams() {
 class tst_MExam : public QObject {
     Q_OBJECT
 
+    QTranslator m_farsi;
     std::unique_ptr<Win> m_win;
     std::unique_ptr<ServiceProcess> m_svc;
     SCourse *m_pane = nullptr;
@@ -209,6 +212,9 @@ class tst_MExam : public QObject {
 private slots:
     void initTestCase() {
         Startup::RegisterFonts();
+        // The Farsi words of the screen are the ones checked below.
+        QVERIFY(Startup::LoadCatalogue(&m_farsi, QStringLiteral("Farsi")));
+        QCoreApplication::installTranslator(&m_farsi);
         QVERIFY(Store::Open());
         Store::Prepare();
         CONFS = Configs::Load();
@@ -505,7 +511,10 @@ private slots:
                 if (d->isVisible()) {
                     auto *label = d->Body()->findChild<QLabel *>();
                     label = label ? label : qobject_cast<QLabel *>(d->Body());
-                    open += label && label->text().contains("Exam Active.") ? 1 : 0;
+                    open += label && label->text().contains(
+                                         QCoreApplication::translate("Win", "Exam Active."))
+                                ? 1
+                                : 0;
                     d->close();
                     d->deleteLater();
                 }
@@ -604,6 +613,60 @@ private slots:
         QFontMetrics const metrics(font);
         for (uint c = 0xE000; c <= 0xE004; ++c)
             QVERIFY2(metrics.inFontUcs4(c), qPrintable(QString::number(c, 16)));
+    }
+
+    // Every text of the screen in the interface's language: the conditions, the result, the
+    // wait, the time-over and server notices. Farsi gives the screen's Persian words exactly;
+    // English shows no Persian.
+    void textsInTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("language");
+        for (QString const language : {"English", "Farsi", "Kurdi", "Arabic"})
+            QTest::newRow(qPrintable(language)) << language;
+    }
+    void textsInTheInterfaceLanguage() {
+        QFETCH(QString, language);
+        QTranslator catalogue;
+        QVERIFY(Startup::LoadCatalogue(&catalogue, language));
+        QCoreApplication::removeTranslator(&m_farsi);
+        QCoreApplication::installTranslator(&catalogue);
+        auto restore = qScopeGuard([this] { QCoreApplication::installTranslator(&m_farsi); });
+        auto word = [&catalogue](char const *key) {
+            return catalogue.translate("MExam", key);
+        };
+        WExam *exam = One(ExamItem(kExamA, 2, {{"preq", 1}, {"mark", 60}, {"time", 20},
+                                               {"wait", 90}}));
+        QStringList const keys{"Exam Prerequisite", "Exam Minimum %1", "Exam Duration %1",
+                               "Exam Retake %1", "Exam Hours %1", "Exam Failed %1 %2.",
+                               "Exam Wait %1.", "Exam Server Failure.", "Exam Time Over."};
+        for (QString const &key : keys)
+            QVERIFY2(!word(qPrintable(key)).isEmpty(), qPrintable(language + ": " + key));
+        Take(exam, {1, 1});
+        QString const conditions = Screen()->ConditionsLabel()->text();
+        QVERIFY(conditions.contains(word("Exam Prerequisite")));
+        QVERIFY(conditions.contains(word("Exam Minimum %1").arg(60)));
+        QVERIFY(conditions.contains(word("Exam Duration %1").arg(20)));
+        QVERIFY(conditions.contains(word("Exam Retake %1").arg(word("Exam Hours %1").arg(2))));
+        QString const result = Screen()->ResultLabel()->text();
+        QVERIFY(result.contains(word("Exam Failed %1 %2.").arg(0).arg(2)));
+        QVERIFY(Screen()->WaitLabel()->text().startsWith(word("Exam Wait %1.").arg(QString())));
+        QCOMPARE(Screen()->FailureLabel()->text(), word("Exam Server Failure."));
+        QCOMPARE(Screen()->TimeOverLabel()->text(), word("Exam Time Over."));
+        QString const shown =
+            conditions + result + Screen()->WaitLabel()->text() +
+            Screen()->FailureLabel()->text() + Screen()->TimeOverLabel()->text();
+        if (language == "Farsi") {
+            QVERIFY(conditions.contains(QString::fromUtf8(
+                "<span style='white-space: nowrap; color: #B05;'>\uE001 پیش نیاز مطالب بعدی</span>")));
+            QVERIFY(result.contains(QString::fromUtf8(
+                "<div style='color:#B05'>› پاسخ صحیح به 0 از 2 سوال، حداقل نمره کسب نشد.</div>")));
+            QCOMPARE(Screen()->FailureLabel()->text(),
+                     QString::fromUtf8("› ارتباط با سرور برقرار نشد."));
+        }
+        if (language == "English") {
+            for (QChar c : shown)
+                QVERIFY2(c.script() != QChar::Script_Arabic, qPrintable(shown));
+            QVERIFY(conditions.contains("Minimum correct answers: 60%"));
+        }
     }
 
     // At 900 x 600, in both directions, with the sidebar open and closed: while the exam runs
