@@ -21,6 +21,8 @@ char const *const kUpAnchor = "../#p%1";
 char const *const kUpLink = QT_TRANSLATE_NOOP("MError", "App DL");
 char const *const kErrHelp = QT_TRANSLATE_NOOP("MError", "Err Help");
 char const *const kNetHelp = QT_TRANSLATE_NOOP("MError", "Net Help");
+// Failures that are not a refusal may pass: they offer Retry and the help page on errors.
+char const *const kErrorsAnchor = "errors";
 
 using M = MError;
 using Match = MError::Match;
@@ -32,8 +34,8 @@ std::vector<MError::Entry> const kCatalogue = {
     // match, code, message key, fill, kind, footer, buttons, link label, anchor
     {Match::Code, 0, nullptr, Fill::None, Kind::Hide, false, 0, nullptr, nullptr},
     {Match::Code, 1, QT_TRANSLATE_NOOP("MError", "App UpNew."), Fill::None, Kind::Up, true, 0, kUpLink, kUpAnchor},
-    {Match::Code, 3, QT_TRANSLATE_NOOP("MError", "App Net %1."), Fill::Sub, Kind::Generic, true, 0, kNetHelp, "errors#net%1"},
-    {Match::Code, 4, QT_TRANSLATE_NOOP("MError", "App Aduio %1."), Fill::Sub, Kind::Generic, true, 0, kErrHelp, "settings#aud-err"},
+    {Match::Code, 3, QT_TRANSLATE_NOOP("MError", "App Net %1."), Fill::Sub, Kind::Generic, true, M::kRetry, kNetHelp, "errors#net%1"},
+    {Match::Code, 4, QT_TRANSLATE_NOOP("MError", "App Aduio %1."), Fill::Sub, Kind::Generic, true, M::kRetry, kErrHelp, "settings#aud-err"},
     {Match::Code, 5, QT_TRANSLATE_NOOP("MError", "App Exam."), Fill::None, Kind::Direct, true, M::kExam, nullptr, nullptr},
     {Match::Code, 11, QT_TRANSLATE_NOOP("MError", "File Open %1."), Fill::Sub, Kind::Generic, true, M::kRetry, kErrHelp, "errors#fopen"},
     {Match::Code, 12, QT_TRANSLATE_NOOP("MError", "File Read %1."), Fill::Sub, Kind::Generic, true, M::kRetry, kErrHelp, "errors#fread"},
@@ -45,8 +47,8 @@ std::vector<MError::Entry> const kCatalogue = {
     {Match::Code, 583, QT_TRANSLATE_NOOP("MError", "DL Expired."), Fill::None, Kind::Direct, true, M::kSupport, nullptr, nullptr},
     {Match::Code, 584, QT_TRANSLATE_NOOP("MError", "DL Limited."), Fill::None, Kind::Direct, true, M::kSupport, nullptr, nullptr},
     {Match::PlayFromCode, 0, QT_TRANSLATE_NOOP("MError", "App Play %1."), Fill::PlayNumber, Kind::Direct, true, M::kRedownload | M::kRetry, nullptr, nullptr},
-    {Match::OtherText, 0, nullptr, Fill::Text, Kind::Direct, false, 0, nullptr, nullptr},
-    {Match::OtherNoText, 0, QT_TRANSLATE_NOOP("MError", "Unknown Error %1-%2."), Fill::CodeSub, Kind::Direct, false, 0, nullptr, nullptr},
+    {Match::OtherText, 0, nullptr, Fill::Text, Kind::Generic, true, M::kRetry, kErrHelp, kErrorsAnchor},
+    {Match::OtherNoText, 0, QT_TRANSLATE_NOOP("MError", "Unknown Error %1-%2."), Fill::CodeSub, Kind::Generic, true, M::kRetry, kErrHelp, kErrorsAnchor},
 };
 // clang-format on
 

@@ -519,15 +519,15 @@
     </message>
     <message>
         <source>File Open %1.</source>
-        <translation>Error %1 occured while openning the file.</translation>
+        <translation>Error %1 occurred while opening the file.</translation>
     </message>
     <message>
         <source>File Read %1.</source>
-        <translation>Error %1 occured while reading the file.</translation>
+        <translation>Error %1 occurred while reading the file.</translation>
     </message>
     <message>
         <source>File Write %1.</source>
-        <translation>Error %1 occured while writing the file.</translation>
+        <translation>Error %1 occurred while writing the file.</translation>
     </message>
     <message>
         <source>File Space %1 &lt; %2.</source>
@@ -555,11 +555,11 @@
     </message>
     <message>
         <source>Unknown Error %1-%2.</source>
-        <translation>Unknown error %1-%2 occured.</translation>
+        <translation>Unknown error %1-%2 occurred.</translation>
     </message>
     <message>
         <source>App Play %1.</source>
-        <translation>Error %1 occured while playing the file.</translation>
+        <translation>Error %1 occurred while playing the file.</translation>
     </message>
 </context>
 <context>
