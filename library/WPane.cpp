@@ -86,6 +86,10 @@ QString WPane::DirMark() {
     return QString(QChar(CONFS && CONFS->ltr ? 0x200E : 0x200F));
 }
 
+QString WPane::Direction() {
+    return CONFS && CONFS->ltr ? QStringLiteral("ltr") : QStringLiteral("rtl");
+}
+
 void WPane::SetContent(QWidget *content) {
     QWidget *old = m_content;
     m_holder->removeWidget(old);

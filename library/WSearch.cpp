@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 
+#include "library/WPane.h"
+
 namespace {
 QString const kLinkColour = QStringLiteral("#00F");
 } // namespace
@@ -31,8 +33,9 @@ QLabel *WSearch::MakeDesc(QString const &html, QString const &lead, QMargins con
     auto *label = new QLabel;
     label->setTextFormat(Qt::RichText);
     label->setText(QStringLiteral("<style>a {color: ") + kLinkColour +
-                   QStringLiteral("}</style><div style='line-height: 1.1;'>") + lead + html +
-                   QStringLiteral("</div>"));
+                   QStringLiteral("}</style><div dir='%1' style='line-height: 1.1;'>")
+                       .arg(WPane::Direction()) +
+                   InFirstBlock(lead, html) + QStringLiteral("</div>"));
     label->setObjectName(QStringLiteral("desc"));
     label->setContentsMargins(margins);
     label->setWordWrap(true);
