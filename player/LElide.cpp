@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QtMath>
 
 LElide::LElide(int longestPx, QWidget *parent) : QLabel(parent), m_longestPx(longestPx) {}
 
@@ -22,7 +24,9 @@ QSize LElide::sizeHint() const {
     QMargins const margins = contentsMargins();
     // A text given through setText is the whole text from now on.
     QString const &full = text() != m_shown ? text() : m_full;
-    int const width = std::min(m_longestPx, fontMetrics().horizontalAdvance(full));
+    // Rounded up: a room of the rounded-down width would cut the last letter.
+    int const width =
+        std::min(m_longestPx, qCeil(QFontMetricsF(font()).horizontalAdvance(full)));
     return QSize(width + margins.left() + margins.right() + 2 * margin(),
                  QLabel::sizeHint().height());
 }

@@ -50,7 +50,7 @@ void CheckElided(QLabel *label, QString const &full, bool rightToLeft) {
     line.beginLayout();
     QTextLine const first = line.createLine();
     line.endLayout();
-    qreal const ellipsis = first.cursorToX(text.size() - 1);
+    qreal const ellipsis = first.cursorToX(text.size());
     qreal const start = first.cursorToX(1);
     QVERIFY2(rightToLeft ? ellipsis < start : ellipsis > start,
              qPrintable(QStringLiteral("ellipsis at %1, start at %2").arg(ellipsis).arg(start)));
