@@ -22,7 +22,7 @@ public:
 
     explicit MText(QWidget *parent = nullptr);
 
-    // Shows a text item: its name (shown lower-cased) and its HTML body, whose pictures lie in
+    // Shows a text item: its name (shown as written) and its HTML body, whose pictures lie in
     // pictures (the course's data folder). A text row is shown with its name, body and the data
     // folder of its course.
     void Show(QString const &name, QString const &body, QDir const &pictures);
