@@ -65,7 +65,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // Lists and the slider leave the wheel to the page unless the learner has focused them.
+    // Lists and the slider leave the wheel to the page unless the learner has focused them;
+    // check boxes take clicks only on their indicator and text.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

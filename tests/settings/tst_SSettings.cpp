@@ -6,10 +6,14 @@
 #include <QAudioDeviceInfo>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QFontInfo>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -383,6 +387,57 @@ private slots:
         QCOMPARE(CONFS->arate.load(), 0);
         QCOMPARE(CONFS->asample, QString("Auto"));
         QCOMPARE(CONFS->plang, QString("English"));
+    }
+
+    // A check box toggles on its indicator and its text, not on the empty row beside them.
+    void checkBoxActiveArea_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::newRow("left to right") << true;
+        QTest::newRow("right to left") << false;
+    }
+    void checkBoxActiveArea() {
+        QFETCH(bool, ltr);
+        // The interface's style, whose check boxes span their whole row.
+        qApp->setStyleSheet(Startup::StyleSheet());
+        auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        Build(false);
+        m_page->setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        m_page->resize(600, 900); // a sidebar below the player: rows far wider than their text
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QCheckBox *box = m_page->Continue();
+        QVERIFY(box->width() - 20 > box->sizeHint().width());
+        // The far end of the row, away from the indicator and the text.
+        QPoint const beside(ltr ? box->width() - 10 : 10, box->height() / 2);
+        QCOMPARE(m_page->childAt(box->mapTo(m_page.get(), beside)), box);
+        bool const was = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, beside);
+        QCOMPARE(box->isChecked(), was);
+        QCOMPARE(Stored("pcont"), QByteArray());
+        // On the text it toggles and stores.
+        QPoint const text = QStyle::visualRect(box->layoutDirection(), box->rect(),
+                                               QRect(QPoint(box->sizeHint().width() - 10, 0),
+                                                     QSize(1, box->height())))
+                                .center();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, text);
+        QCOMPARE(box->isChecked(), !was);
+        QCOMPARE(Stored("pcont"), QByteArray(was ? "0" : "1"));
+    }
+
+    // The lists' popups show their entries in the page's font.
+    void listPopupsInPageFont() {
+        qApp->setStyleSheet(Startup::StyleSheet());
+        auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        Build();
+        QFont const page = m_page->BufferLabel()->font();
+        QCOMPARE(QFontInfo(page).family(), QStringLiteral("lmfont"));
+        for (QComboBox *list : m_page->findChildren<QComboBox *>()) {
+            list->showPopup();
+            QFont const shown = list->view()->font();
+            list->hidePopup();
+            QCOMPARE(QFontInfo(shown).family(), QFontInfo(page).family());
+            QCOMPARE(QFontInfo(shown).pixelSize(), QFontInfo(page).pixelSize());
+        }
     }
 
     // A list the learner has focused takes the wheel, and stores the choice like a click.
