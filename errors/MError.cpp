@@ -1,5 +1,8 @@
 #include "errors/MError.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -9,6 +12,7 @@
 namespace {
 QSize const kBoxMax(350, 210);
 constexpr int kBoxSpacing = 15;
+constexpr int kTightSpacing = 4; // between the icon, the message and the footer in a low area
 constexpr int kBoxMargin = 8;
 constexpr int kFootMargin = 5;
 constexpr int kButtonGapPx = 1;     // the black bar shows through as a line between the buttons
@@ -17,6 +21,8 @@ char const *const kUpAnchor = "../#p%1";
 char const *const kUpLink = QT_TRANSLATE_NOOP("MError", "App DL");
 char const *const kErrHelp = QT_TRANSLATE_NOOP("MError", "Err Help");
 char const *const kNetHelp = QT_TRANSLATE_NOOP("MError", "Net Help");
+// Failures that are not a refusal may pass: they offer Retry and the help page on errors.
+char const *const kErrorsAnchor = "errors";
 
 using M = MError;
 using Match = MError::Match;
@@ -28,8 +34,8 @@ std::vector<MError::Entry> const kCatalogue = {
     // match, code, message key, fill, kind, footer, buttons, link label, anchor
     {Match::Code, 0, nullptr, Fill::None, Kind::Hide, false, 0, nullptr, nullptr},
     {Match::Code, 1, QT_TRANSLATE_NOOP("MError", "App UpNew."), Fill::None, Kind::Up, true, 0, kUpLink, kUpAnchor},
-    {Match::Code, 3, QT_TRANSLATE_NOOP("MError", "App Net %1."), Fill::Sub, Kind::Generic, true, 0, kNetHelp, "errors#net%1"},
-    {Match::Code, 4, QT_TRANSLATE_NOOP("MError", "App Aduio %1."), Fill::Sub, Kind::Generic, true, 0, kErrHelp, "settings#aud-err"},
+    {Match::Code, 3, QT_TRANSLATE_NOOP("MError", "App Net %1."), Fill::Sub, Kind::Generic, true, M::kRetry, kNetHelp, "errors#net%1"},
+    {Match::Code, 4, QT_TRANSLATE_NOOP("MError", "App Aduio %1."), Fill::Sub, Kind::Generic, true, M::kRetry, kErrHelp, "settings#aud-err"},
     {Match::Code, 5, QT_TRANSLATE_NOOP("MError", "App Exam."), Fill::None, Kind::Direct, true, M::kExam, nullptr, nullptr},
     {Match::Code, 11, QT_TRANSLATE_NOOP("MError", "File Open %1."), Fill::Sub, Kind::Generic, true, M::kRetry, kErrHelp, "errors#fopen"},
     {Match::Code, 12, QT_TRANSLATE_NOOP("MError", "File Read %1."), Fill::Sub, Kind::Generic, true, M::kRetry, kErrHelp, "errors#fread"},
@@ -41,8 +47,8 @@ std::vector<MError::Entry> const kCatalogue = {
     {Match::Code, 583, QT_TRANSLATE_NOOP("MError", "DL Expired."), Fill::None, Kind::Direct, true, M::kSupport, nullptr, nullptr},
     {Match::Code, 584, QT_TRANSLATE_NOOP("MError", "DL Limited."), Fill::None, Kind::Direct, true, M::kSupport, nullptr, nullptr},
     {Match::PlayFromCode, 0, QT_TRANSLATE_NOOP("MError", "App Play %1."), Fill::PlayNumber, Kind::Direct, true, M::kRedownload | M::kRetry, nullptr, nullptr},
-    {Match::OtherText, 0, nullptr, Fill::Text, Kind::Direct, false, 0, nullptr, nullptr},
-    {Match::OtherNoText, 0, QT_TRANSLATE_NOOP("MError", "Unknown Error %1-%2."), Fill::CodeSub, Kind::Direct, false, 0, nullptr, nullptr},
+    {Match::OtherText, 0, nullptr, Fill::Text, Kind::Generic, true, M::kRetry, kErrHelp, kErrorsAnchor},
+    {Match::OtherNoText, 0, QT_TRANSLATE_NOOP("MError", "Unknown Error %1-%2."), Fill::CodeSub, Kind::Generic, true, M::kRetry, kErrHelp, kErrorsAnchor},
 };
 // clang-format on
 
@@ -73,6 +79,7 @@ MError::Entry const &MError::Find(int code, QString const &text) {
 MError::MError(QWidget *parent) : QFrame(parent) {
     hide();
     auto *box = new QWidget;
+    m_box = box;
     box->setMaximumSize(kBoxMax);
     box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
@@ -114,6 +121,8 @@ MError::MError(QWidget *parent) : QFrame(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(box);
+    // A new font or text asks the box for a new layout: the box fits again.
+    box->installEventFilter(this);
 
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_retrying == Retrying::Course)
@@ -134,9 +143,10 @@ void MError::Show(int code, int sub, QString const &text, Retrying retrying) {
         hide();
         return;
     }
-    m_icon->setPixmap(QIcon(code == kNoticeCode ? QStringLiteral(":/img/errory.svg")
-                                                : QStringLiteral(":/img/error.svg"))
-                          .pixmap(kIconPx, kIconPx));
+    m_iconSource = QIcon(code == kNoticeCode ? QStringLiteral(":/img/errory.svg")
+                                             : QStringLiteral(":/img/error.svg"));
+    m_iconPx = 0; // another picture
+    SetIconSize(kIconPx);
     QString const message = Text(entry, code, sub, text);
     switch (entry.kind) {
     case Kind::Hide:
@@ -159,6 +169,7 @@ void MError::Show(int code, int sub, QString const &text, Retrying retrying) {
         show();
         break;
     }
+    FitBox();
     m_retrying = retrying;
 }
 
@@ -192,6 +203,50 @@ void MError::Show(QString const &message, QString const &anchor, int buttons,
     m_link->setText(linkLabel);
     m_link->show();
     m_anchor = anchor;
+    FitBox();
+}
+
+bool MError::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_box && event->type() == QEvent::LayoutRequest)
+        FitBox();
+    return QFrame::eventFilter(watched, event);
+}
+
+void MError::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    FitBox();
+}
+
+void MError::SetIconSize(int px) {
+    if (px == m_iconPx)
+        return;
+    m_iconPx = px;
+    // Fixed, so that the column never squeezes the picture: it is drawn whole or made smaller.
+    m_icon->setFixedSize(px, px);
+    m_icon->setPixmap(m_iconSource.pixmap(px, px));
+}
+
+void MError::FitBox() {
+    if (m_iconSource.isNull())
+        return;
+    ensurePolished(); // measured in the fonts the style gives
+    QLayout *column = m_box->layout();
+    int const width = std::min(kBoxMax.width(), this->width());
+    auto spacing = [column](int px) {
+        if (column->spacing() != px) // a change asks for a new layout, which fits again
+            column->setSpacing(px);
+    };
+    spacing(kBoxSpacing);
+    SetIconSize(kIconPx);
+    int needed = column->totalHeightForWidth(width);
+    if (needed > height()) {
+        // Too low for the whole box: the gaps close up first, then the icon gets smaller.
+        spacing(kTightSpacing);
+        needed = column->totalHeightForWidth(width);
+        SetIconSize(std::clamp(kIconPx - (needed - height()), kSmallestIconPx, kIconPx));
+        needed = column->totalHeightForWidth(width);
+    }
+    m_box->setMaximumHeight(std::max(kBoxMax.height(), needed));
 }
 
 void MError::ShowUp(QString const &message) {

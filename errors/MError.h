@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QIcon>
 #include <QUrl>
 
 #include <vector>
@@ -59,6 +60,9 @@ public:
     static constexpr int kPlayFromCode = 600;
     static constexpr int kNoticeCode = 1; // the only code with the yellow icon
     static constexpr int kIconPx = 80;
+    // Where the player area is too low for the whole box, the icon gives way down to this; the
+    // message never does.
+    static constexpr int kSmallestIconPx = 24;
 
     // Every row of the catalogue, in the order they are looked up.
     static std::vector<Entry> const &Catalogue();
@@ -84,6 +88,7 @@ public:
     int Code() const { return m_code; }
 
     QLabel *Icon() const { return m_icon; }
+    QWidget *Box() const { return m_box; }
     QLabel *Message() const { return m_message; }
     QWidget *Footer() const { return m_footer; }
     QPushButton *RedownloadButton() const { return m_redownload; }
@@ -104,14 +109,24 @@ signals:
     void Support();              // open the package's support page
     void Open(QUrl const &page); // open a help or download page in the browser
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void ShowButtons(int buttons);
+    // The box grows to hold the message, the icon and the footer at the room the overlay has.
+    void FitBox();
+    void SetIconSize(int px);
     QString Text(Entry const &entry, int code, int sub, QString const &text) const;
 
     QString m_domain;
     QString m_anchor;
     Retrying m_retrying = Retrying::Content;
     int m_code = 0;
+    QIcon m_iconSource;
+    int m_iconPx = 0; // the size the icon label shows it at
+    QWidget *m_box;
     QLabel *m_icon;
     QLabel *m_message;
     QWidget *m_footer;

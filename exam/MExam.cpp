@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <QWheelEvent>
 
+#include "app/Configs.h"
 #include "app/Service.h"
 #include "app/Win.h"
 #include "exam/BLoad.h"
@@ -22,11 +24,17 @@
 #include "exam/WQuestion.h"
 #include "library/Json.h"
 #include "library/WExam.h"
+#include "library/WPane.h"
+#include "library/WSearch.h"
+#include "player/WHead.h"
 
 namespace {
 constexpr int kIdBytes = 12;
 constexpr int kTimerLeftPx = 18;   // the countdown sits in the bottom-left corner
 constexpr int kTimerBottomPx = 48; // above the floating sidebar button's row
+// The bottom band where the countdown and the player area's sidebar button float; the content
+// ends above it.
+constexpr int kFloatBandPx = kTimerBottomPx;
 constexpr int kTimerHeightPx = 34;
 constexpr qint64 kMinuteSec = 60;
 constexpr qint64 kHourSec = 60 * kMinuteSec;
@@ -34,37 +42,19 @@ constexpr qint64 kDaySec = 24 * kHourSec;
 constexpr int kMinutesShownUpTo = 60; // waits up to this read in minutes
 constexpr int kHoursShownUpTo = 1440; // and up to this in hours, longer ones in days
 
-QChar const kRlm(0x200F);
 QString const kJoin = QStringLiteral("     ");
 
 QString Icon(char16_t code) {
     return QString(QChar(code));
 }
 
-// The screen's texts are fixed Persian strings; U+E000 to U+E004 are icons of the bold
-// interface font.
-QString const kPassed = QStringLiteral("<span style='white-space: nowrap; color: #098;'>") +
-                        Icon(0xE004) + QString::fromUtf8(" گذرانده شده</span>");
-QString const kPrerequisite = QStringLiteral("<span style='white-space: nowrap; color: #B05;'>") +
-                              Icon(0xE001) + QString::fromUtf8(" پیش نیاز مطالب بعدی</span>");
-QString const kMinimum = QStringLiteral("<span style='white-space: nowrap'>") + Icon(0xE002) +
-                         QString::fromUtf8(" حداقل درصد صحیح: %1</span>");
-QString const kDuration = QStringLiteral("<span style='white-space: nowrap'>") + Icon(0xE000) +
-                          QString::fromUtf8(" مدت آزمون: %1 دقیقه</span>");
-QString const kRetake = QStringLiteral("<span style='white-space: nowrap'>") + Icon(0xE003) +
-                        QString::fromUtf8(" شرکت مجدد: %1</span>");
-QString const kMinutes = QString::fromUtf8("%1 دقیقه");
-QString const kHours = QString::fromUtf8("%1 ساعت");
-QString const kDays = QString::fromUtf8("%1 روز");
-QString const kServerFailure = QString::fromUtf8("› ارتباط با سرور برقرار نشد.");
-QString const kTimeOver = QString::fromUtf8("› زمان آزمون پایان یافت.");
-QString const kWaitCountdown = QString::fromUtf8("› شرکت مجدد در آزمون پس از: %1");
-QString const kFailed = QString::fromUtf8(
-    "<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>");
-QString const kPassedNow = QString::fromUtf8(
-    "<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>");
-// An exam without questions cannot be scored; it says so instead of offering a start.
-QString const kNoQuestions = QString::fromUtf8("› این آزمون هنوز سوالی ندارد.");
+// Icons U+E000 to U+E004 of the bold interface font stand before the conditions.
+QString Condition(QString const &style, char16_t icon, QString const &text) {
+    return QStringLiteral("<span style='white-space: nowrap%1'>").arg(style) + Icon(icon) +
+           QLatin1Char(' ') + text + QStringLiteral("</span>");
+}
+QString const kPassedStyle = QStringLiteral("; color: #098;");
+QString const kAlertStyle = QStringLiteral("; color: #B05;");
 
 QString const kAreaSheet =
     QStringLiteral("QScrollArea {background: #FFF}QScrollBar::handle {background: #61D}");
@@ -109,7 +99,11 @@ MExam::MExam(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    setLayoutDirection(Qt::RightToLeft);
+    // Laid out in the interface's direction: an English exam reads from the left.
+    setLayoutDirection(CONFS && CONFS->ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    // The top bar and the bottom band's floating controls never cover the exam: the content
+    // scrolls between them.
+    setViewportMargins(0, WHead::kHeightPx, 0, kFloatBandPx);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
 
     m_timer = new QLabel(QStringLiteral("00:00:00"), this);
@@ -132,10 +126,10 @@ int MExam::Percent(int correct, int count) {
 
 QString MExam::WaitText(int minutes) {
     if (minutes <= kMinutesShownUpTo)
-        return kMinutes.arg(minutes);
+        return tr("Exam Minutes %1").arg(minutes);
     if (minutes <= kHoursShownUpTo)
-        return kHours.arg(HalfUp(minutes, kMinuteSec));
-    return kDays.arg(HalfUp(minutes, kHoursShownUpTo));
+        return tr("Exam Hours %1").arg(HalfUp(minutes, kMinuteSec));
+    return tr("Exam Days %1").arg(HalfUp(minutes, kHoursShownUpTo));
 }
 
 // Each part shows from its own unit on: an hour left reads 1:0:0, never 0:0.
@@ -163,15 +157,16 @@ QString MExam::ClockText(qint64 seconds) {
 QString MExam::Conditions(WExam const *exam) {
     QStringList parts;
     if (exam->Passed())
-        parts << kPassed;
+        parts << Condition(kPassedStyle, 0xE004, tr("Exam Passed"));
     if (exam->IsPrerequisite())
-        parts << kPrerequisite;
+        parts << Condition(kAlertStyle, 0xE001, tr("Exam Prerequisite"));
     if (exam->MinPercent() != 0)
-        parts << kMinimum.arg(exam->MinPercent());
+        parts << Condition(QString(), 0xE002, tr("Exam Minimum %1").arg(exam->MinPercent()));
     if (exam->Duration() > 0)
-        parts << kDuration.arg(exam->Duration());
+        parts << Condition(QString(), 0xE000, tr("Exam Duration %1").arg(exam->Duration()));
     if (exam->WaitMinutes() > 0)
-        parts << kRetake.arg(WaitText(exam->WaitMinutes()));
+        parts << Condition(QString(), 0xE003,
+                           tr("Exam Retake %1").arg(WaitText(exam->WaitMinutes())));
     return parts.join(kJoin);
 }
 
@@ -267,11 +262,11 @@ void MExam::Build(WExam *exam) {
     m_layout->addWidget(m_end);
     m_layout->addWidget(m_start);
     m_layout->addSpacing(5);
-    m_failure = Line(QStringLiteral("error"), kServerFailure);
-    m_timeOver = Line(QStringLiteral("error"), kTimeOver);
+    m_failure = Line(QStringLiteral("error"), tr("Exam Server Failure."));
+    m_timeOver = Line(QStringLiteral("error"), tr("Exam Time Over."));
     m_result = Line(QStringLiteral("result"));
     m_wait = Line(QStringLiteral("error"));
-    m_empty = Line(QStringLiteral("error"), kNoQuestions);
+    m_empty = Line(QStringLiteral("error"), tr("Exam No Questions."));
     m_layout->addStretch();
     setWidget(m_screen);
 
@@ -313,7 +308,7 @@ QWidget *MExam::Head(WExam *exam) {
         m_conditions = new QLabel(
             QStringLiteral(
                 "<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") +
-            kRlm + conditions + QStringLiteral("</div>"));
+            WPane::DirMark() + conditions + QStringLiteral("</div>"));
         m_conditions->setObjectName(QStringLiteral("feature"));
         m_conditions->setWordWrap(true);
         layout->addWidget(m_conditions);
@@ -328,9 +323,12 @@ WQuestion *MExam::Question(QJsonObject const &item, int number) {
     auto *layout = new QVBoxLayout(question);
     layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(15);
-    auto *text =
-        new QLabel(QStringLiteral("<div>") + kRlm + QString::number(number) + QStringLiteral(". ") +
-                   Json::Str(item.value(QLatin1String("desc"))) + QStringLiteral("</div>"));
+    // The number opens the question's first line, in the interface's direction.
+    auto *text = new QLabel(
+        QStringLiteral("<div>") +
+        WSearch::InFirstBlock(WPane::DirMark() + QString::number(number) + QStringLiteral(". "),
+                              Json::Str(item.value(QLatin1String("desc")))) +
+        QStringLiteral("</div>"));
     text->setWordWrap(true);
     layout->addWidget(text);
 
@@ -359,8 +357,10 @@ WQuestion *MExam::Question(QJsonObject const &item, int number) {
         auto *button = new QRadioButton;
         button->setFixedWidth(20);
         question->Group()->addButton(button, k);
-        auto *label = new QLabel(QStringLiteral("<div>") + kRlm + Json::Str(options.at(k)) +
-                                 QStringLiteral("</div>"));
+        auto *label = new QLabel(
+            QStringLiteral("<div>") +
+            WSearch::InFirstBlock(WPane::DirMark(), Json::Str(options.at(k))) +
+            QStringLiteral("</div>"));
         label->setWordWrap(true);
         if (k == 0)
             label->setObjectName(QStringLiteral("answer"));
@@ -469,7 +469,9 @@ void MExam::Ending() {
     bool const passedBefore = m_exam->Passed();
     int const wait = qMax(0, m_exam->WaitMinutes());
     if (!passed) {
-        m_result->setText(kFailed.arg(correct).arg(m_questions.size()));
+        m_result->setText(QStringLiteral("<div style='color:#B05'>") +
+                          tr("Exam Failed %1 %2.").arg(correct).arg(m_questions.size()) +
+                          QStringLiteral("</div>"));
         if (!passedBefore && wait != 0) {
             StoreWait(Now());
             Countdown(wait * kMinuteSec);
@@ -477,7 +479,9 @@ void MExam::Ending() {
             m_start->show();
         }
     } else {
-        m_result->setText(kPassedNow.arg(correct).arg(m_questions.size()));
+        m_result->setText(QStringLiteral("<div style='color:#098'>") +
+                          tr("Exam Passed %1 %2.").arg(correct).arg(m_questions.size()) +
+                          QStringLiteral("</div>"));
         m_container->setStyleSheet(kGreenAnswers);
         m_container->show();
     }
@@ -515,7 +519,7 @@ void MExam::Countdown(qint64 seconds) {
 void MExam::WaitTick() {
     if (!m_waitTimer || m_waitLeft <= 0)
         return;
-    m_wait->setText(kWaitCountdown.arg(CountdownText(m_waitLeft)));
+    m_wait->setText(tr("Exam Wait %1.").arg(CountdownText(m_waitLeft)));
     if (--m_waitLeft > 0)
         return;
     m_waitTimer->stop();
@@ -543,8 +547,14 @@ void MExam::hideEvent(QHideEvent *event) {
 }
 
 void MExam::resizeEvent(QResizeEvent *event) {
-    m_timer->move(kTimerLeftPx, event->size().height() - kTimerBottomPx);
+    // The viewport's resizes come here too: the screen's own height places the countdown.
+    m_timer->move(kTimerLeftPx, height() - kTimerBottomPx);
     QScrollArea::resizeEvent(event);
+}
+
+void MExam::wheelEvent(QWheelEvent *event) {
+    QScrollArea::wheelEvent(event);
+    event->accept();
 }
 
 #include "moc_MExam.cpp"

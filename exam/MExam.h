@@ -45,7 +45,8 @@ public:
     // Percentage of correct answers rounded to the nearest integer, halves up; -1 without
     // questions.
     static int Percent(int correct, int count);
-    // "%1 دقیقه" below 61 minutes, hours below 1441, days from there, rounded halves up.
+    // Minutes up to 60, hours up to 1440, days from there, rounded halves up; in the words of
+    // the interface's language.
     static QString WaitText(int minutes);
     // Remaining wait as days "d/", hours, minutes and seconds without leading zeros: 3725 s
     // read "1:2:5", 3600 s "1:0:0".
@@ -96,6 +97,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     // The learner has moved on: an exam check still waiting is abandoned.
     void hideEvent(QHideEvent *event) override;
+    // The wheel belongs to the page: it scrolls, and at either end it goes nowhere else, so it
+    // never reaches the player area's volume.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void Build(WExam *exam);

@@ -9,9 +9,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWheelEvent>
 
 #include "downloads/CourseFolder.h"
 #include "library/WText.h"
+#include "player/WHead.h"
 
 namespace {
 constexpr qreal kPictureTopMargin = 5;
@@ -71,6 +73,13 @@ MText::MText(QWidget *parent) : QTextBrowser(parent) {
     QScroller::scroller(viewport())->setScrollerProperties(properties);
     document()->setDefaultStyleSheet(QStringLiteral("pre {white-space: normal}"));
     document()->setDocumentMargin(kDocumentMargin);
+    // The player area's top bar floats over this screen: the text starts below it.
+    setViewportMargins(0, WHead::kHeightPx, 0, 0);
+}
+
+void MText::wheelEvent(QWheelEvent *event) {
+    QTextBrowser::wheelEvent(event);
+    event->accept();
 }
 
 QString MText::Rewrite(QString const &body) {
@@ -105,7 +114,8 @@ QVariant MText::loadResource(int, QUrl const &name) {
 
 void MText::Show(QString const &name, QString const &body, QDir const &pictures) {
     m_folder = pictures;
-    setHtml(QStringLiteral("<h2 style='text-align: center;'>") + name.toLower().toHtmlEscaped() +
+    // The name as written: lower-cased it reads as a typo.
+    setHtml(QStringLiteral("<h2 style='text-align: center;'>") + name.toHtmlEscaped() +
             QStringLiteral("</h2>") + Rewrite(body));
     QTextCursor all(document());
     all.select(QTextCursor::Document);

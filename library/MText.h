@@ -22,7 +22,7 @@ public:
 
     explicit MText(QWidget *parent = nullptr);
 
-    // Shows a text item: its name (shown lower-cased) and its HTML body, whose pictures lie in
+    // Shows a text item: its name (shown as written) and its HTML body, whose pictures lie in
     // pictures (the course's data folder). A text row is shown with its name, body and the data
     // folder of its course.
     void Show(QString const &name, QString const &body, QDir const &pictures);
@@ -41,6 +41,9 @@ public:
     void resizeEvent(QResizeEvent *event) override;
 
 protected:
+    // The wheel belongs to the page: it scrolls, and at either end it goes nowhere else, so it
+    // never reaches the player area's volume.
+    void wheelEvent(QWheelEvent *event) override;
     QVariant loadResource(int type, QUrl const &name) override;
 
 private:

@@ -11,6 +11,7 @@
 #include "library/WSegment.h"
 #include "library/WText.h"
 #include "player/BButton.h"
+#include "player/LElide.h"
 
 namespace {
 struct Range {
@@ -47,7 +48,9 @@ SCourse::SCourse(QWidget *parent) : WSPane(parent) {
 
 void SCourse::Course(QDir const &dir, QJsonObject const &info, QJsonArray const &data,
                      QJsonObject const &learner) {
-    m_title->setText(Elide(Json::Str(info.value(QLatin1String("name")))));
+    QString const title = Json::Str(info.value(QLatin1String("name")));
+    m_title->SetFullText(title);
+    m_title->setToolTip(title);
 
     auto *content = new QWidget;
     m_layout = new QVBoxLayout(content);

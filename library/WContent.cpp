@@ -14,6 +14,7 @@
 #include "library/WPane.h"
 #include "library/WSegHead.h"
 #include "library/WSegment.h"
+#include "player/LElide.h"
 
 namespace {
 constexpr qint64 kDaySec = 24 * 60 * 60;
@@ -82,12 +83,13 @@ void WContent::Populate() {
     auto *row = new QHBoxLayout(m_line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_nameLabel = new QLabel(
-        WPane::DirMark() + WPane::Elide(QString::number(m_number) + QStringLiteral(". ") + m_name));
-    m_nameLabel->setObjectName(QStringLiteral("name"));
+    // A long name gives way to the duration and the type icon, cut with an ellipsis at the
+    // end of its reading direction; the tooltip has all of it.
+    auto *name = new LElide(WPane::kElidePx);
+    name->setObjectName(QStringLiteral("name"));
+    name->SetFullText(WPane::DirMark() + QString::number(m_number) + QStringLiteral(". ") + m_name);
+    m_nameLabel = name;
     m_nameLabel->setToolTip(m_name);
-    // A long name gives way to the duration and the type icon; the tooltip has all of it.
-    m_nameLabel->setMinimumWidth(1);
     row->addWidget(m_nameLabel);
     row->addStretch();
     if (m_shown != 0) {

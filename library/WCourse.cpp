@@ -26,6 +26,7 @@
 #include "downloads/CourseFolder.h"
 #include "library/WAction.h"
 #include "library/WPane.h"
+#include "library/WSearch.h"
 
 namespace {
 constexpr int kSpacingPx = 5;
@@ -66,7 +67,11 @@ WCourse::WCourse(Win *win, QByteArray const &lid, QByteArray const &cid, QString
 
     m_desc = new QLabel(this);
     m_desc->setTextFormat(Qt::RichText);
-    m_desc->setText("<div style='line-height: 1.1;'>" + WPane::DirMark() + desc + "</div>");
+    // The mark goes inside the first paragraph, where it sets that line's direction without
+    // making an empty line of its own; every paragraph is laid out in the interface's direction.
+    m_desc->setText(
+        QStringLiteral("<div dir='%1' style='line-height: 1.1;'>").arg(WPane::Direction()) +
+        WSearch::InFirstBlock(WPane::DirMark(), desc) + QStringLiteral("</div>"));
     m_desc->setObjectName(QStringLiteral("desc"));
     m_desc->setTextInteractionFlags(Qt::NoTextInteraction);
     m_desc->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,7 @@
 #include "app/Configs.h"
 #include "app/Win.h"
 #include "player/BButton.h"
+#include "player/LElide.h"
 
 namespace {
 constexpr int kTitleGapPx = 3; // between the back button and the title
@@ -39,10 +40,10 @@ WPane::WPane(QWidget *parent) : QWidget(parent) {
                          kButtonIconPx, kButtonPx);
     m_titleLayout->addWidget(m_back);
     m_titleLayout->addSpacing(kTitleGapPx);
-    m_title = new QLabel;
+    // Long titles give way in a narrow sidebar, cut with an ellipsis at the room left beside
+    // the header buttons, instead of pushing the buttons out or running under them.
+    m_title = new LElide(kElidePx);
     m_title->setContentsMargins(0, 0, 0, 0);
-    // Long titles give way in a narrow sidebar instead of pushing the header buttons out of it.
-    m_title->setMinimumWidth(1);
     m_titleLayout->addWidget(m_title);
     m_titleLayout->addStretch();
     m_head->addWidget(m_titleRow);
@@ -83,6 +84,10 @@ QString WPane::Elide(QString const &text) {
 
 QString WPane::DirMark() {
     return QString(QChar(CONFS && CONFS->ltr ? 0x200E : 0x200F));
+}
+
+QString WPane::Direction() {
+    return CONFS && CONFS->ltr ? QStringLiteral("ltr") : QStringLiteral("rtl");
 }
 
 void WPane::SetContent(QWidget *content) {

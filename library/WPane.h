@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "player/LElide.h"
+
 class BButton;
 class QHBoxLayout;
 class QLabel;
@@ -30,6 +32,9 @@ public:
     // U+200E when the interface runs left to right, U+200F otherwise: put in front of list
     // texts so that mixed-script titles line up with the interface direction.
     static QString DirMark();
+    // The interface's direction as rich text names it ("ltr", "rtl"): descriptions are laid
+    // out in it, whatever their own script.
+    static QString Direction();
 
     QWidget *TitleRow() const { return m_titleRow; }
     QWidget *Content() const { return m_content; }
@@ -50,7 +55,7 @@ protected:
     QVBoxLayout *m_main;
     QVBoxLayout *m_head;
     QHBoxLayout *m_titleLayout;
-    QLabel *m_title;
+    LElide *m_title;
     BButton *m_back;
     QScrollArea *m_scroll;
     QVBoxLayout *m_holder; // holds the content inside the scroll area

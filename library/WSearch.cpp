@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 
+#include "library/WPane.h"
+
 namespace {
 QString const kLinkColour = QStringLiteral("#00F");
 } // namespace
@@ -15,12 +17,25 @@ bool WSearch::HasText(QString const &html) {
     return !QTextDocumentFragment::fromHtml(html).toPlainText().remove(spaces).isEmpty();
 }
 
+QString WSearch::InFirstBlock(QString const &lead, QString const &html) {
+    // Opening tags of blocks at the very start, nested ones included ("<ul><li>").
+    static QRegularExpression const opening(
+        QStringLiteral("^\\s*(?:<(?:p|div|h[1-6]|blockquote|pre|center|ul|ol|li|dl|dt|dd|table|"
+                       "thead|tbody|tr|td|th)\\b[^>]*>\\s*)+"),
+        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch const match = opening.match(html);
+    if (!match.hasMatch())
+        return lead + html;
+    return QString(html).insert(match.capturedEnd(), lead);
+}
+
 QLabel *WSearch::MakeDesc(QString const &html, QString const &lead, QMargins const &margins) {
     auto *label = new QLabel;
     label->setTextFormat(Qt::RichText);
     label->setText(QStringLiteral("<style>a {color: ") + kLinkColour +
-                   QStringLiteral("}</style><div style='line-height: 1.1;'>") + lead + html +
-                   QStringLiteral("</div>"));
+                   QStringLiteral("}</style><div dir='%1' style='line-height: 1.1;'>")
+                       .arg(WPane::Direction()) +
+                   InFirstBlock(lead, html) + QStringLiteral("</div>"));
     label->setObjectName(QStringLiteral("desc"));
     label->setContentsMargins(margins);
     label->setWordWrap(true);

@@ -20,4 +20,7 @@ public:
     // The rich-text description label, object name "desc": word wrap, links open in the
     // browser. lead goes in front of the description inside its block (a direction mark).
     static QLabel *MakeDesc(QString const &html, QString const &lead, QMargins const &margins);
+    // html with lead (a direction mark, a number) put inside its first block: in front of a
+    // paragraph it would make a block of its own, an empty line, with a direction of its own.
+    static QString InFirstBlock(QString const &lead, QString const &html);
 };

@@ -8,6 +8,7 @@
 #include "app/Icon.h"
 #include "library/WPane.h"
 #include "library/WSegment.h"
+#include "player/LElide.h"
 
 WSegHead::WSegHead(WSegment *segment, QString const &name) : m_segment(segment) {
     setObjectName(QStringLiteral("head"));
@@ -15,10 +16,12 @@ WSegHead::WSegHead(WSegment *segment, QString const &name) : m_segment(segment) 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 0);
     layout->setSpacing(0);
-    m_name = new QLabel(WPane::Elide(name));
-    m_name->setObjectName(QStringLiteral("name"));
+    // A long name gives way to the arrow, cut with an ellipsis.
+    auto *label = new LElide(WPane::kElidePx);
+    label->setObjectName(QStringLiteral("name"));
+    label->SetFullText(WPane::DirMark() + name);
+    m_name = label;
     m_name->setToolTip(name);
-    m_name->setMinimumWidth(1); // a long name gives way to the arrow
 
     layout->addWidget(m_name);
     layout->addStretch();

@@ -1,6 +1,7 @@
-// A one-line label that shows its text cut at the right, with an ellipsis, to the smaller of a
-// longest width and the room its layout gives it, and cuts it again when that room changes.
-// User-interface thread only.
+// A one-line label that shows its text cut at its logical end, with an ellipsis, to the smaller
+// of a longest width and the room its layout gives it, and cuts it again when that room changes.
+// It asks its layout for the room of the whole text. Before it is first laid out it cuts only
+// at the longest width. User-interface thread only.
 #pragma once
 
 #include <QLabel>
@@ -16,14 +17,18 @@ public:
 
     // Any room will do: the text is cut to it.
     QSize minimumSizeHint() const override;
+    // The room of the whole text, up to the longest width.
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    void Elide();
+    // sized: the label has just been given its size.
+    void Elide(bool sized = false);
 
     int m_longestPx;
     QString m_full;
+    QString m_shown; // what Elide set last; another text came through setText
 };

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/Configs.h"
 #include "player/BButton.h"
 #include "player/LElide.h"
 #include "player/LTime.h"
@@ -15,12 +16,16 @@
 namespace {
 constexpr int kHeightPx = 125;
 constexpr int kElidePx = 300;
-QChar const kRightToLeftMark(0x200F);
+// The interface's direction mark leads the text, so that its ellipsis stands at the end of the
+// interface's reading direction, as in the sidebar's rows.
+QString DirMark() {
+    return QString(QChar(CONFS && CONFS->ltr ? 0x200E : 0x200F));
+}
 
 // Styles the label first, so the text is cut with the font it is shown in.
 void SetElided(LElide *label, QString const &text, QString const &style) {
     label->setStyleSheet(style);
-    label->SetFullText(kRightToLeftMark + text);
+    label->SetFullText(DirMark() + text);
 }
 } // namespace
 

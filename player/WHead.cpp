@@ -19,7 +19,7 @@ WHead::WHead(QWidget *parent)
     setObjectName(QStringLiteral("HEAD"));
     setStyleSheet(QStringLiteral("#HEAD {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, "
                                  "stop: 0 rgba(0, 0, 0, 0.8), stop: 1 rgba(0, 0, 0, 0));}"));
-    setFixedHeight(70);
+    setFixedHeight(kHeightPx);
 
     m_name = new QPushButton(QIcon(QStringLiteral(":/skin/icon")),
                              QCoreApplication::applicationName());

@@ -12,6 +12,9 @@ class QPushButton;
 class WHead : public QFrame {
     Q_OBJECT
 public:
+    // Screens that the bar floats over keep their content below it.
+    static constexpr int kHeightPx = 70;
+
     explicit WHead(QWidget *parent = nullptr);
 
     // Web site host with the language path; the name button opens its home page.

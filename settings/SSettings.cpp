@@ -2,19 +2,23 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QAudioDeviceInfo>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QUrl>
 
 #include "downloads/ServiceHosts.h"
@@ -77,8 +81,39 @@ void SSettings::Section(QFormLayout *form, QString const &title, bool first) {
     form->addRow(label);
 }
 
+void SSettings::WheelWhenFocused(QWidget *control) {
+    // A click or the tab key gives the focus; the wheel alone never does.
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(this);
+}
+
+bool SSettings::eventFilter(QObject *watched, QEvent *event) {
+    QEvent::Type const type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseButtonDblClick) {
+        if (auto *box = qobject_cast<QCheckBox *>(watched)) {
+            // The indicator and the text, at the start of the row in its direction.
+            QRect const active = QStyle::visualRect(
+                box->layoutDirection(), box->rect(),
+                QRect(0, 0, std::min(box->sizeHint().width(), box->width()), box->height()));
+            if (!active.contains(static_cast<QMouseEvent *>(event)->pos()))
+                return true;
+        }
+    }
+    if (type == QEvent::Wheel) {
+        auto *control = qobject_cast<QWidget *>(watched);
+        if (control && !control->hasFocus()) {
+            // Declined, so it goes on to the page's scroll area.
+            event->ignore();
+            return true;
+        }
+    }
+    return WPane::eventFilter(watched, event);
+}
+
 QComboBox *SSettings::List(QStringList const &entries) {
     auto *box = new QComboBox;
+    WheelWhenFocused(box);
     box->addItems(entries);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Hours, rates and device names read left to right in every language.
@@ -88,6 +123,9 @@ QComboBox *SSettings::List(QStringList const &entries) {
 
 QCheckBox *SSettings::Flag(QString const &text, bool checked, std::function<void(bool)> store) {
     auto *box = new QCheckBox(text);
+    // The row is wider than the box's indicator and text: a click on the empty rest of it
+    // does nothing (eventFilter).
+    box->installEventFilter(this);
     box->setChecked(checked);
     connect(box, &QCheckBox::clicked, this, std::move(store));
     return box;
@@ -154,6 +192,7 @@ void SSettings::InitNetwork(QFormLayout *form) {
     // used, at the slider's end, not as the 99 the slider would clamp it to.
     m_buffer = new WSlider(kBufferMin, std::max(kBufferMax, CONFS->pcache.load()), CONFS->pcache);
     m_buffer->setOrientation(Qt::Horizontal);
+    WheelWhenFocused(m_buffer);
     layout->addWidget(m_bufferLabel);
     layout->addWidget(m_buffer);
     form->addRow(row);
@@ -200,6 +239,9 @@ void SSettings::showEvent(QShowEvent *event) {
                        m_bufferLabel->contentsMargins().left() +
                        m_bufferLabel->contentsMargins().right() + 2 * m_bufferLabel->margin();
     m_bufferLabel->setFixedWidth(std::max(kBufferLabelPx, widest));
+    // A list's popup is a window of its own, which the page's font does not reach by itself.
+    for (QComboBox *list : findChildren<QComboBox *>())
+        list->view()->setFont(m_bufferLabel->font());
 }
 
 QString SSettings::BufferText(int mib) const {

@@ -65,6 +65,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Lists and the slider leave the wheel to the page unless the learner has focused them;
+    // check boxes take clicks only on their indicator and text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void InitGeneral(QFormLayout *form);
@@ -80,6 +83,8 @@ private:
     // A check box showing checked; a click hands the new state to store.
     QCheckBox *Flag(QString const &text, bool checked, std::function<void(bool)> store);
     QString BufferText(int mib) const;
+    // The wheel over control changes it only while it has the focus; otherwise the page scrolls.
+    void WheelWhenFocused(QWidget *control);
 
     void ChangeLanguage(QString const &language);
     void ChangeFrom(QString const &text);

@@ -283,6 +283,62 @@
         <source>End Exam</source>
         <translation>إنهاء الاختبار</translation>
     </message>
+    <message>
+        <source>Exam Passed</source>
+        <translation>تم اجتيازه</translation>
+    </message>
+    <message>
+        <source>Exam Prerequisite</source>
+        <translation>متطلب سابق للمواد التالية</translation>
+    </message>
+    <message>
+        <source>Exam Minimum %1</source>
+        <translation>الحد الأدنى لنسبة الإجابات الصحيحة: %1</translation>
+    </message>
+    <message>
+        <source>Exam Duration %1</source>
+        <translation>مدة الاختبار: %1 دقيقة</translation>
+    </message>
+    <message>
+        <source>Exam Retake %1</source>
+        <translation>إعادة الاختبار: %1</translation>
+    </message>
+    <message>
+        <source>Exam Minutes %1</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>Exam Hours %1</source>
+        <translation>%1 ساعة</translation>
+    </message>
+    <message>
+        <source>Exam Days %1</source>
+        <translation>%1 يوم</translation>
+    </message>
+    <message>
+        <source>Exam Server Failure.</source>
+        <translation>› تعذّر الاتصال بالخادم.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>› انتهى وقت الاختبار.</translation>
+    </message>
+    <message>
+        <source>Exam Wait %1.</source>
+        <translation>› يمكن إعادة الاختبار بعد: %1</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>› إجابة صحيحة عن %1 من %2 سؤال، لم يُبلغ الحد الأدنى للدرجة.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>› إجابة صحيحة عن %1 من %2 سؤال، بُلغ الحد الأدنى للدرجة.</translation>
+    </message>
+    <message>
+        <source>Exam No Questions.</source>
+        <translation>› لا يحتوي هذا الاختبار على أسئلة بعد.</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>

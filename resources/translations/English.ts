@@ -287,6 +287,62 @@
         <source>End Exam</source>
         <translation>End exam</translation>
     </message>
+    <message>
+        <source>Exam Passed</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Exam Prerequisite</source>
+        <translation>Prerequisite of the following items</translation>
+    </message>
+    <message>
+        <source>Exam Minimum %1</source>
+        <translation>Minimum correct answers: %1%</translation>
+    </message>
+    <message>
+        <source>Exam Duration %1</source>
+        <translation>Exam duration: %1 min</translation>
+    </message>
+    <message>
+        <source>Exam Retake %1</source>
+        <translation>Retake after: %1</translation>
+    </message>
+    <message>
+        <source>Exam Minutes %1</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>Exam Hours %1</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>Exam Days %1</source>
+        <translation>%1 d</translation>
+    </message>
+    <message>
+        <source>Exam Server Failure.</source>
+        <translation>› Could not reach the server.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>› The exam time is over.</translation>
+    </message>
+    <message>
+        <source>Exam Wait %1.</source>
+        <translation>› You can take the exam again in: %1</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>› %1 of %2 questions answered correctly; the minimum mark was not reached.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>› %1 of %2 questions answered correctly; the minimum mark was reached.</translation>
+    </message>
+    <message>
+        <source>Exam No Questions.</source>
+        <translation>› This exam has no questions yet.</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>
@@ -521,15 +577,15 @@
     </message>
     <message>
         <source>File Open %1.</source>
-        <translation>Error %1 occured while openning the file.</translation>
+        <translation>Error %1 occurred while opening the file.</translation>
     </message>
     <message>
         <source>File Read %1.</source>
-        <translation>Error %1 occured while reading the file.</translation>
+        <translation>Error %1 occurred while reading the file.</translation>
     </message>
     <message>
         <source>File Write %1.</source>
-        <translation>Error %1 occured while writing the file.</translation>
+        <translation>Error %1 occurred while writing the file.</translation>
     </message>
     <message>
         <source>File Space %1 &lt; %2.</source>
@@ -557,11 +613,11 @@
     </message>
     <message>
         <source>Unknown Error %1-%2.</source>
-        <translation>Unknown error %1-%2 occured.</translation>
+        <translation>Unknown error %1-%2 occurred.</translation>
     </message>
     <message>
         <source>App Play %1.</source>
-        <translation>Error %1 occured while playing the file.</translation>
+        <translation>Error %1 occurred while playing the file.</translation>
     </message>
 </context>
 <context>

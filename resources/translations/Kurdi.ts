@@ -287,6 +287,62 @@
         <source>End Exam</source>
         <translation>کۆتاییهێنان بە تاقیکردنەوە</translation>
     </message>
+    <message>
+        <source>Exam Passed</source>
+        <translation>تێپەڕێنراوە</translation>
+    </message>
+    <message>
+        <source>Exam Prerequisite</source>
+        <translation>پێشمەرجی بابەتەکانی دواتر</translation>
+    </message>
+    <message>
+        <source>Exam Minimum %1</source>
+        <translation>کەمترین ڕێژەی وەڵامی دروست: %1</translation>
+    </message>
+    <message>
+        <source>Exam Duration %1</source>
+        <translation>ماوەی تاقیکردنەوە: %1 خولەک</translation>
+    </message>
+    <message>
+        <source>Exam Retake %1</source>
+        <translation>دووبارە بەشداریکردن: %1</translation>
+    </message>
+    <message>
+        <source>Exam Minutes %1</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>Exam Hours %1</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>Exam Days %1</source>
+        <translation>%1 ڕۆژ</translation>
+    </message>
+    <message>
+        <source>Exam Server Failure.</source>
+        <translation>› پەیوەندی بە ڕاژەکارەوە نەکرا.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>› کاتی تاقیکردنەوە کۆتایی هات.</translation>
+    </message>
+    <message>
+        <source>Exam Wait %1.</source>
+        <translation>› دووبارە بەشداریکردن لە تاقیکردنەوە دوای: %1</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>› وەڵامی دروست بۆ %1 لە %2 پرسیار، کەمترین نمرە بەدەست نەهات.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>› وەڵامی دروست بۆ %1 لە %2 پرسیار، کەمترین نمرە بەدەست هات.</translation>
+    </message>
+    <message>
+        <source>Exam No Questions.</source>
+        <translation>› ئەم تاقیکردنەوەیە هێشتا هیچ پرسیارێکی نییە.</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>

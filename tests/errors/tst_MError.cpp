@@ -1,9 +1,11 @@
 // The error overlay: every row of the message catalogue as the learner sees it in English
 // (message, footer, buttons, link, help anchor, icon), the buttons' requests and the layout.
+#include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTranslator>
 
@@ -52,16 +54,16 @@ QList<Case> Cases() {
         {"1 new version", 1, 0, "", true, "A new version of the app is available.", true, 0,
          download, "../#p2", true},
         {"3 network 5", 3, 5, "", true, "Network error 5 occurred while connecting to the server.",
-         true, 0, "Network Error Help", "errors#net5", false},
-        {"4 audio", 4, 2, "", true, "Error2 in playing audio.", true, 0, errHelp,
+         true, kRetry, "Network Error Help", "errors#net5", false},
+        {"4 audio", 4, 2, "", true, "Error2 in playing audio.", true, kRetry, errHelp,
          "settings#aud-err", false},
         {"5 exam", 5, 0, "", true, "You have not passed the prerequisite test for this part.", true,
          kExam, kHidden, kBefore, false},
-        {"11 open", 11, 2, "", true, "Error 2 occured while openning the file.", true, kRetry,
+        {"11 open", 11, 2, "", true, "Error 2 occurred while opening the file.", true, kRetry,
          errHelp, "errors#fopen", false},
-        {"12 read", 12, 5, "", true, "Error 5 occured while reading the file.", true, kRetry,
+        {"12 read", 12, 5, "", true, "Error 5 occurred while reading the file.", true, kRetry,
          errHelp, "errors#fread", false},
-        {"13 write", 13, 28, "", true, "Error 28 occured while writing the file.", true, kRetry,
+        {"13 write", 13, 28, "", true, "Error 28 occurred while writing the file.", true, kRetry,
          errHelp, "errors#fwrite", false},
         {"14 space 120", 14, 120, "/Volumes/Disk", true,
          "Free up at least 120 MB of space on drive /Volumes/Disk.", true, kRetry, errHelp,
@@ -82,20 +84,23 @@ QList<Case> Cases() {
          "Downloads are limited for this account. Contact support for more information.", true,
          kSupport, kHidden, kBefore, false},
         {"584 limited", 584, 0, "", true, kDlLimited, true, kSupport, kHidden, kBefore, false},
-        {"42-7 no text", 42, 7, "", true, "Unknown error 42-7 occured.", false, 0, kHidden, kBefore,
-         false},
-        {"42-7 with text", 42, 7, "The service is resting.", true, "The service is resting.", false,
-         0, kHidden, kBefore, false},
-        {"negative code", -3, 1, "", true, "Unknown error -3-1 occured.", false, 0, kHidden,
-         kBefore, false},
-        {"599 last below play", 599, 4, "", true, "Unknown error 599-4 occured.", false, 0, kHidden,
-         kBefore, false},
-        {"600 first play", 600, -1, "", true, "Error 600-1 occured while playing the file.", true,
+        // Failures without a row of their own may pass: Retry and the help on errors.
+        {"42-7 no text", 42, 7, "", true, "Unknown error 42-7 occurred.", true, kRetry, errHelp,
+         "errors", false},
+        {"503-0 unavailable", 503, 0, "", true, "Unknown error 503-0 occurred.", true, kRetry,
+         errHelp, "errors", false},
+        {"42-7 with text", 42, 7, "The service is resting.", true, "The service is resting.", true,
+         kRetry, errHelp, "errors", false},
+        {"negative code", -3, 1, "", true, "Unknown error -3-1 occurred.", true, kRetry, errHelp,
+         "errors", false},
+        {"599 last below play", 599, 4, "", true, "Unknown error 599-4 occurred.", true, kRetry,
+         errHelp, "errors", false},
+        {"600 first play", 600, -1, "", true, "Error 600-1 occurred while playing the file.", true,
          kRedownload | kRetry, kHidden, kBefore, false},
-        {"629-22", 629, -22, "", true, "Error 629-22 occured while playing the file.", true,
+        {"629-22", 629, -22, "", true, "Error 629-22 occurred while playing the file.", true,
          kRedownload | kRetry, kHidden, kBefore, false},
         {"629 text ignored", 629, -22, "decoder text", true,
-         "Error 629-22 occured while playing the file.", true, kRedownload | kRetry, kHidden,
+         "Error 629-22 occurred while playing the file.", true, kRedownload | kRetry, kHidden,
          kBefore, false},
     };
 }
@@ -126,6 +131,7 @@ class tst_MError : public QObject {
 
 private slots:
     void initTestCase() {
+        Startup::RegisterFonts();
         QVERIFY(Startup::LoadCatalogue(&m_english, QStringLiteral("English")));
         QCoreApplication::installTranslator(&m_english);
     }
@@ -246,6 +252,72 @@ private slots:
         QCOMPARE(open.count(), 1);
         QCOMPARE(open.at(0).at(0).toUrl(),
                  QUrl(QStringLiteral("https://example.org/en/player/help/errors#net5")));
+    }
+
+    // At the smallest player areas the window gives, with the interface's style, every entry of
+    // the catalogue in every language shows its whole message and its whole icon inside the
+    // box, and the box inside the overlay. The window is at least 352 x 198: from 651 px wide
+    // the sidebar (350 px and a 1 px gap) stands beside the player area, below that under it.
+    void fitsSmallestArea_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("smallest");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<QString>("text");
+        QMap<QString, QSize> const areas{{"wide", QSize(651 - 350 - 1, 198)},
+                                         {"narrow", QSize(352, 198 - 1)}};
+        for (QString const language : {"English", "Farsi", "Kurdi", "Arabic"})
+            for (QString const &layout : areas.keys())
+                for (Case const &c : Cases())
+                    if (c.shown)
+                        QTest::newRow(qPrintable(language + ", " + layout + ": " + c.name))
+                            << language << areas.value(layout) << c.code << c.sub << c.text;
+    }
+    void fitsSmallestArea() {
+        QFETCH(QString, language);
+        QFETCH(QSize, smallest);
+        QFETCH(int, code);
+        QFETCH(int, sub);
+        QFETCH(QString, text);
+        QTranslator catalogue;
+        QVERIFY(Startup::LoadCatalogue(&catalogue, language));
+        QCoreApplication::removeTranslator(&m_english);
+        QCoreApplication::installTranslator(&catalogue);
+        qApp->setStyleSheet(Startup::StyleSheet());
+        auto restore = qScopeGuard([this] {
+            qApp->setStyleSheet(QString());
+            QCoreApplication::installTranslator(&m_english);
+        });
+        MError o;
+        o.setLayoutDirection(language == "English" ? Qt::LeftToRight : Qt::RightToLeft);
+        o.resize(smallest);
+        o.Show(code, sub, text);
+        o.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(o.size(), smallest);
+
+        QRect const box = o.Box()->geometry();
+        QVERIFY2(o.rect().contains(box), qPrintable(QStringLiteral("box %1,%2 %3x%4")
+                                                        .arg(box.x()).arg(box.y())
+                                                        .arg(box.width()).arg(box.height())));
+        QLabel *icon = o.Icon();
+        QSize const picture = icon->pixmap(Qt::ReturnByValue).size() /
+                              icon->pixmap(Qt::ReturnByValue).devicePixelRatio();
+        QVERIFY(picture.width() >= MError::kSmallestIconPx);
+        QVERIFY(icon->contentsRect().width() >= picture.width());
+        QVERIFY2(icon->contentsRect().height() >= picture.height(),
+                 qPrintable(QStringLiteral("icon %1 px in %2 px").arg(picture.height())
+                                .arg(icon->contentsRect().height())));
+        QVERIFY(o.Box()->rect().contains(icon->geometry()));
+        QLabel *message = o.Message();
+        QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+                 qPrintable(QStringLiteral("message needs %1 px, has %2 px")
+                                .arg(message->heightForWidth(message->width()))
+                                .arg(message->height())));
+        QVERIFY(o.Box()->rect().contains(message->geometry()));
+        if (o.Footer()->isVisible())
+            QVERIFY(o.Box()->rect().contains(o.Footer()->geometry()));
     }
 
     void layout() {

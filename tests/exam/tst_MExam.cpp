@@ -16,10 +16,15 @@
 #include <QRandomGenerator>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTranslator>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "tools/ServiceProcess.h"
 #include "app/Configs.h"
@@ -33,12 +38,19 @@
 #include "exam/LImage.h"
 #include "exam/MExam.h"
 #include "exam/WQuestion.h"
+#include "common/Wheel.h"
+#include "library/MText.h"
 #include "library/SCourse.h"
 #include "library/WContent.h"
 #include "library/WExam.h"
 #include "library/WMark.h"
+#include "library/WText.h"
 #include "player/BButton.h"
+#include "player/WFoot.h"
+#include "player/WHead.h"
+#include "player/WGain.h"
 #include "player/WMain.h"
+#include "player/WSlider.h"
 
 namespace {
 
@@ -143,6 +155,7 @@ public:
 class tst_MExam : public QObject {
     Q_OBJECT
 
+    QTranslator m_farsi;
     std::unique_ptr<Win> m_win;
     std::unique_ptr<ServiceProcess> m_svc;
     SCourse *m_pane = nullptr;
@@ -193,6 +206,49 @@ class tst_MExam : public QObject {
                 questions[i]->Group()->button(choices[i])->click();
     }
 
+    // The exam's content widgets that show, at every scroll position, against the floating
+    // controls of the player area.
+    void CheckUncovered() {
+        WMain *main = m_win->Main();
+        MExam *screen = Screen();
+        QList<QWidget *> floating{main->Side(), screen->Timer(), main->Head()};
+        QList<QWidget *> content{screen->StartButton(), screen->EndButton(),
+                                 screen->ResultLabel()};
+        for (WQuestion *question : screen->Questions()) {
+            content << question->findChild<QLabel *>();
+            for (QAbstractButton *button : question->Group()->buttons())
+                content << button->parentWidget();
+        }
+        QRect const port(screen->viewport()->mapTo(main, QPoint()), screen->viewport()->size());
+        QScrollBar *bar = screen->verticalScrollBar();
+        for (int at = 0;; at = std::min(at + 25, bar->maximum())) {
+            bar->setValue(at);
+            for (QWidget *w : content) {
+                if (!w || !w->isVisible())
+                    continue;
+                QRect const seen = QRect(w->mapTo(main, QPoint()), w->size()) & port;
+                if (seen.isEmpty())
+                    continue;
+                for (QWidget *f : floating) {
+                    if (!f->isVisible())
+                        continue;
+                    QRect const over(f->mapTo(main, QPoint()), f->size());
+                    QVERIFY2(!seen.intersects(over),
+                             qPrintable(QStringLiteral("%1 over %2 at scroll %3: %4,%5 %6x%7 "
+                                                           "over %8,%9 %10x%11")
+                                            .arg(f->objectName(), w->metaObject()->className())
+                                            .arg(at)
+                                            .arg(over.x()).arg(over.y()).arg(over.width())
+                                            .arg(over.height())
+                                            .arg(seen.x()).arg(seen.y()).arg(seen.width())
+                                            .arg(seen.height())));
+                }
+            }
+            if (at == bar->maximum())
+                break;
+        }
+    }
+
     // Shows and starts an exam, answers, ends it.
     void Take(WExam *exam, QList<int> const &choices) {
         m_win->Start(exam);
@@ -206,6 +262,9 @@ class tst_MExam : public QObject {
 private slots:
     void initTestCase() {
         Startup::RegisterFonts();
+        // The Farsi words of the screen are the ones checked below.
+        QVERIFY(Startup::LoadCatalogue(&m_farsi, QStringLiteral("Farsi")));
+        QCoreApplication::installTranslator(&m_farsi);
         QVERIFY(Store::Open());
         Store::Prepare();
         CONFS = Configs::Load();
@@ -700,7 +759,10 @@ private slots:
                 if (d->isVisible()) {
                     auto *label = d->Body()->findChild<QLabel *>();
                     label = label ? label : qobject_cast<QLabel *>(d->Body());
-                    open += label && label->text().contains("Exam Active.") ? 1 : 0;
+                    open += label && label->text().contains(
+                                         QCoreApplication::translate("Win", "Exam Active."))
+                                ? 1
+                                : 0;
                     d->close();
                     d->deleteLater();
                 }
@@ -799,6 +861,197 @@ private slots:
         QFontMetrics const metrics(font);
         for (uint c = 0xE000; c <= 0xE004; ++c)
             QVERIFY2(metrics.inFontUcs4(c), qPrintable(QString::number(c, 16)));
+    }
+
+    // Every text of the screen in the interface's language: the conditions, the result, the
+    // wait, the time-over and server notices. Farsi gives the screen's Persian words exactly;
+    // English shows no Persian.
+    void textsInTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("language");
+        for (QString const language : {"English", "Farsi", "Kurdi", "Arabic"})
+            QTest::newRow(qPrintable(language)) << language;
+    }
+    void textsInTheInterfaceLanguage() {
+        QFETCH(QString, language);
+        QTranslator catalogue;
+        QVERIFY(Startup::LoadCatalogue(&catalogue, language));
+        QCoreApplication::removeTranslator(&m_farsi);
+        QCoreApplication::installTranslator(&catalogue);
+        auto restore = qScopeGuard([this] { QCoreApplication::installTranslator(&m_farsi); });
+        auto word = [&catalogue](char const *key) {
+            return catalogue.translate("MExam", key);
+        };
+        WExam *exam = One(ExamItem(kExamA, 2, {{"preq", 1}, {"mark", 60}, {"time", 20},
+                                               {"wait", 90}}));
+        QStringList const keys{"Exam Prerequisite", "Exam Minimum %1", "Exam Duration %1",
+                               "Exam Retake %1", "Exam Hours %1", "Exam Failed %1 %2.",
+                               "Exam Wait %1.", "Exam Server Failure.", "Exam Time Over."};
+        for (QString const &key : keys)
+            QVERIFY2(!word(qPrintable(key)).isEmpty(), qPrintable(language + ": " + key));
+        Take(exam, {1, 1});
+        QString const conditions = Screen()->ConditionsLabel()->text();
+        QVERIFY(conditions.contains(word("Exam Prerequisite")));
+        QVERIFY(conditions.contains(word("Exam Minimum %1").arg(60)));
+        QVERIFY(conditions.contains(word("Exam Duration %1").arg(20)));
+        QVERIFY(conditions.contains(word("Exam Retake %1").arg(word("Exam Hours %1").arg(2))));
+        QString const result = Screen()->ResultLabel()->text();
+        QVERIFY(result.contains(word("Exam Failed %1 %2.").arg(0).arg(2)));
+        QVERIFY(Screen()->WaitLabel()->text().startsWith(word("Exam Wait %1.").arg(QString())));
+        QCOMPARE(Screen()->FailureLabel()->text(), word("Exam Server Failure."));
+        QCOMPARE(Screen()->TimeOverLabel()->text(), word("Exam Time Over."));
+        QString const shown =
+            conditions + result + Screen()->WaitLabel()->text() +
+            Screen()->FailureLabel()->text() + Screen()->TimeOverLabel()->text();
+        if (language == "Farsi") {
+            QVERIFY(conditions.contains(QString::fromUtf8(
+                "<span style='white-space: nowrap; color: #B05;'>\uE001 پیش نیاز مطالب بعدی</span>")));
+            QVERIFY(result.contains(QString::fromUtf8(
+                "<div style='color:#B05'>› پاسخ صحیح به 0 از 2 سوال، حداقل نمره کسب نشد.</div>")));
+            QCOMPARE(Screen()->FailureLabel()->text(),
+                     QString::fromUtf8("› ارتباط با سرور برقرار نشد."));
+        }
+        if (language == "English") {
+            for (QChar c : shown)
+                QVERIFY2(c.script() != QChar::Script_Arabic, qPrintable(shown));
+            QVERIFY(conditions.contains("Minimum correct answers: 60%"));
+        }
+    }
+
+    // At 900 x 600, in both directions, with the sidebar open and closed: while the exam runs
+    // and after it ends, at every scroll position, neither the countdown, nor the sidebar
+    // button, nor the top bar covers a question, an answer, a button or the result.
+    void floatingControlsCoverNothing_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::addColumn<bool>("sidebar");
+        QTest::newRow("left to right, sidebar open") << true << true;
+        QTest::newRow("left to right, sidebar closed") << true << false;
+        QTest::newRow("right to left, sidebar open") << false << true;
+        QTest::newRow("right to left, sidebar closed") << false << false;
+    }
+    void floatingControlsCoverNothing() {
+        QFETCH(bool, ltr);
+        QFETCH(bool, sidebar);
+        bool const saved = CONFS->ltr;
+        CONFS->ltr = ltr;
+        Window();
+        CONFS->ltr = saved;
+        m_win->resize(900, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        if (!sidebar)
+            m_win->SideTog();
+        QJsonObject item = ExamItem(kExamA, 5, {{"time", 10}, {"mark", 60}});
+        QJsonArray questions = item["items"].toArray();
+        for (int i = 0; i < questions.size(); ++i) {
+            QJsonObject q = questions[i].toObject();
+            q["desc"] = QStringLiteral("<p>Which of these answers is the right one?</p>");
+            questions[i] = q;
+        }
+        item["items"] = questions;
+        WExam *exam = One(item);
+        m_win->Start(exam);
+        Click(Screen()->StartButton());
+        QVERIFY(exam->Running());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(Screen()->Timer()->isVisible());
+        QVERIFY(m_win->Main()->Side()->isVisible());
+
+        CheckUncovered();
+        if (QTest::currentTestFailed())
+            return;
+        Answer({0, 0, 0, 1, 1});
+        Click(Screen()->EndButton());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(Screen()->ResultLabel()->isVisible());
+        CheckUncovered();
+    }
+
+    // A question written as a paragraph reads as one line with its number, which opens it.
+    void questionNumberOpensItsLine_data() {
+        QTest::addColumn<QString>("desc");
+        QTest::newRow("paragraph") << "<p>Which one is right?</p>";
+        QTest::newRow("plain") << "Which one is right?";
+        QTest::newRow("heading and paragraph") << "<div><h3>Which one is right?</h3><p>x</p></div>";
+    }
+    void questionNumberOpensItsLine() {
+        QFETCH(QString, desc);
+        QJsonObject item = ExamItem(kExamA, 1, {});
+        QJsonArray questions = item["items"].toArray();
+        QJsonObject q = questions[0].toObject();
+        q["desc"] = desc;
+        questions[0] = q;
+        item["items"] = questions;
+        m_win->Start(One(item));
+        QLabel *label = Screen()->Questions().first()->findChild<QLabel *>();
+        QTextDocument document;
+        document.setHtml(label->text());
+        QTextBlock first = document.begin();
+        while (first.isValid() && first.text().trimmed().isEmpty())
+            first = first.next();
+        QVERIFY(first.isValid());
+        QCOMPARE(first.text(), QChar(0x200F) + QStringLiteral("1. Which one is right?"));
+        QVERIFY(document.begin() == first); // no line before it
+    }
+
+    // The wheel over a page scrolls the page and leaves the volume alone, also past the page's
+    // end and over a page too short to scroll; only the bare player area turns the volume.
+    // The volume is read back from the store after the window closes.
+    void wheelOverPages_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("notches");
+        QTest::addColumn<bool>("scrolls");
+        QTest::addColumn<int>("volume");
+        QTest::newRow("long text, down past its end") << "long text" << -40 << true << 13;
+        QTest::newRow("long text, up at its start") << "long text" << 5 << false << 13;
+        QTest::newRow("short text") << "short text" << -20 << false << 13;
+        QTest::newRow("running exam, down past its end") << "exam" << -40 << true << 13;
+        QTest::newRow("player area") << "logo" << -5 << false << 8;
+    }
+    void wheelOverPages() {
+        QFETCH(QString, screen);
+        QFETCH(int, notches);
+        QFETCH(bool, scrolls);
+        QFETCH(int, volume);
+        m_win->resize(900, 600);
+        WSlider *gain = m_win->Main()->Foot()->Gain()->Slider();
+        gain->setValue(13);
+
+        QString paragraphs;
+        for (int i = 0; i < (screen == "long text" ? 60 : 1); ++i)
+            paragraphs += QStringLiteral("<p>A paragraph of the reading, number %1.</p>").arg(i);
+        QJsonArray const items{
+            QJsonObject{{"type", "txt"}, {"_id", "c0c0c0c0c0c0c0c0c0c0c0c1"}, {"name", "Reading"},
+                        {"stat", 1}, {"text", paragraphs}},
+            ExamItem(kExamA, 8, {{"time", 30}})};
+        Course(items);
+        QAbstractScrollArea *page = nullptr;
+        if (screen == "exam") {
+            WExam *exam = m_pane->findChildren<WExam *>().first();
+            m_win->Start(exam);
+            Click(Screen()->StartButton());
+            QVERIFY(exam->Running());
+            page = Screen();
+        } else if (screen != "logo") {
+            m_win->Start(m_pane->findChildren<WText *>().first());
+            page = m_win->TextScreen();
+        }
+        if (page)
+            QVERIFY(page->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *main = m_win->Main();
+        QPoint const centre = main->mapTo(m_win.get(), main->rect().center());
+        if (page)
+            QVERIFY(page->isAncestorOf(TestWheel::Under(m_win.get(), centre)));
+        TestWheel::Notches(m_win.get(), centre, notches);
+
+        if (page)
+            QCOMPARE(page->verticalScrollBar()->value() > 0, scrolls);
+        QCOMPARE(gain->value(), volume);
+        QCOMPARE(int(CONFS->pgain), volume);
+        if (Screen()->Current())
+            Screen()->Current()->SetRunning(false); // a running exam keeps the window open
+        m_win->close();
+        std::unique_ptr<Configs> stored(Configs::Load());
+        QCOMPARE(int(stored->pgain), volume);
     }
 
     void picturePath_data() {

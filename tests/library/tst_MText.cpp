@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "app/Startup.h"
 #include "library/MText.h"
 #include "library/WText.h"
+#include "player/WHead.h"
 
 namespace {
 
@@ -114,27 +116,27 @@ private slots:
         QTEST(MText::Rewrite(body), "rewritten");
     }
 
-    // The name heads the text lower-cased and as plain text; every picture gets a centred
+    // The name heads the text as written and as plain text; every picture gets a centred
     // paragraph, shared by pictures side by side, and the text after it a normal one.
     void paragraphs_data() {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QList<Block>>("blocks");
         QTest::newRow("br before a picture: no empty line")
             << "<p>first<br> <img src='/img/b.png'>after</p>"
-            << QList<Block>{{"intro <b>", true}, {"first", false}, {"#", true}, {"after", false}};
+            << QList<Block>{{"Intro <B>", true}, {"first", false}, {"#", true}, {"after", false}};
         QTest::newRow("adjacent pictures share one")
             << "<p>x<img src='/img/b.png'><img src='/img/small.png'>y</p>"
-            << QList<Block>{{"intro <b>", true}, {"x", false}, {"##", true}, {"y", false}};
+            << QList<Block>{{"Intro <B>", true}, {"x", false}, {"##", true}, {"y", false}};
         QTest::newRow("the same picture twice")
             << "<p>x<img src='/img/b.png'><img src='/img/b.png'>y</p>"
-            << QList<Block>{{"intro <b>", true}, {"x", false}, {"##", true}, {"y", false}};
+            << QList<Block>{{"Intro <B>", true}, {"x", false}, {"##", true}, {"y", false}};
         QTest::newRow("text between: two paragraphs")
             << "<p>x<img src='/img/b.png'>mid<img src='/img/small.png'>y</p>"
-            << QList<Block>{{"intro <b>", true}, {"x", false}, {"#", true},
+            << QList<Block>{{"Intro <B>", true}, {"x", false}, {"#", true},
                             {"mid", false},      {"#", true},  {"y", false}};
         QTest::newRow("br before pre dropped")
             << "<p>a<br><pre>code</pre></p>"
-            << QList<Block>{{"intro <b>", true}, {"a", false}, {"code", false}};
+            << QList<Block>{{"Intro <B>", true}, {"a", false}, {"code", false}};
     }
     void paragraphs() {
         QFETCH(QString, body);
@@ -153,6 +155,17 @@ private slots:
             }
         }
         QVERIFY(m_text->isVisible());
+    }
+
+    // The heading is the name as written, and it starts below the player area's top bar.
+    void headingAsWrittenBelowTheBar() {
+        m_text->resize(700, 500);
+        m_text->Show(QStringLiteral("Reading: Materials"), QStringLiteral("<p>Text.</p>"), m_data);
+        QTextBlock const heading = m_text->document()->begin();
+        QCOMPARE(heading.text(), QStringLiteral("Reading: Materials"));
+        QRectF const line = m_text->document()->documentLayout()->blockBoundingRect(heading);
+        QPoint const top = m_text->viewport()->mapTo(m_text.get(), line.topLeft().toPoint());
+        QVERIFY2(top.y() >= WHead::kHeightPx, qPrintable(QString::number(top.y())));
     }
 
     // A 2000-pixel picture in a 700-pixel viewer with a scroll bar fills the 658 pixels between

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "common/TestSupport.h"
@@ -19,6 +20,7 @@
 #include "library/WSegHead.h"
 #include "library/WSegment.h"
 #include "library/WText.h"
+#include "player/BButton.h"
 
 namespace {
 QJsonDocument Doc(QString json) {
@@ -32,6 +34,28 @@ QJsonObject Obj(QString const &json) {
 }
 
 QString const kCourseId = QStringLiteral("c0ffee");
+
+// A label shows its text whole or cut with an ellipsis at the end of its reading direction,
+// inside its own room; the tooltip keeps the whole name.
+void CheckElided(QLabel *label, QString const &full, bool rightToLeft) {
+    QString const text = label->text();
+    QVERIFY2(text.endsWith(QChar(0x2026)), qPrintable(text));
+    QVERIFY(text.size() < full.size() + 2);
+    QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px of text in %2 px")
+                            .arg(label->fontMetrics().horizontalAdvance(text))
+                            .arg(label->contentsRect().width())));
+    QCOMPARE(label->toolTip(), full);
+    // Where the ellipsis stands on the line against the first letter.
+    QTextLayout line(text, label->font());
+    line.beginLayout();
+    QTextLine const first = line.createLine();
+    line.endLayout();
+    qreal const ellipsis = first.cursorToX(text.size());
+    qreal const start = first.cursorToX(1);
+    QVERIFY2(rightToLeft ? ellipsis < start : ellipsis > start,
+             qPrintable(QStringLiteral("ellipsis at %1, start at %2").arg(ellipsis).arg(start)));
+}
 } // namespace
 
 class tst_SCourse : public QObject {
@@ -459,6 +483,57 @@ private slots:
         QVERIFY(shown.endsWith(QChar(0x2026)));
         delete Win::fmetrics;
         Win::fmetrics = saved;
+    }
+
+    // Long names in a sidebar of its usual width, in both directions: the course title beside
+    // the header's buttons, a segment name beside its arrow and a row name beside its duration.
+    void namesElideInTheirRoom_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("left to right") << true << "a long tour of the studio, with a detour";
+        QTest::newRow("right to left")
+            << false << QString::fromUtf8("گشتی طولانی در استودیو همراه با یک مسیر فرعی");
+    }
+    void namesElideInTheirRoom() {
+        QFETCH(bool, ltr);
+        QFETCH(QString, words);
+        bool const saved = CONFS->ltr;
+        CONFS->ltr = ltr;
+        QString const title = words + QStringLiteral(" ") + words;
+        QString const segment = words + QStringLiteral(" (segment)");
+        QString const item = words + QStringLiteral(" ") + words;
+        QJsonArray const data{
+            QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", segment}},
+            QJsonObject{{"type", "vid"}, {"stat", 1}, {"cdn", QJsonArray{1}},
+                        {"time", 330000}, {"name", item}}};
+        m_pane = std::make_unique<SCourse>();
+        m_pane->setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        m_pane->Course(QDir(m_dir.path()), QJsonObject{{"_id", kCourseId}, {"name", title}},
+                       data, Obj("{'limit': {'c0ffee': [[1, 100]]}}"));
+        m_pane->resize(350, 600);
+        m_pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+        Segments().first()->SetExpanded(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        CONFS->ltr = saved;
+
+        QLabel *titleLabel = m_pane->Title();
+        CheckElided(titleLabel, title, !ltr);
+        QWidget *row = titleLabel->parentWidget();
+        QRect const search = m_pane->SearchButton()->geometry();
+        QVERIFY(!titleLabel->geometry().intersects(search));
+        QVERIFY(row->rect().contains(titleLabel->geometry()));
+
+        CheckElided(Segments().first()->Head()->Name(), segment, !ltr);
+
+        WContent *content = Rows().first();
+        QLabel *name = content->NameLabel();
+        CheckElided(name, item, !ltr);
+        QLabel *time = content->TimeLabel();
+        QVERIFY(time && time->isVisible());
+        QCOMPARE(time->text(), QStringLiteral("5:30"));
+        QVERIFY(!name->geometry().intersects(time->geometry()));
+        QVERIFY(name->parentWidget()->rect().contains(name->geometry()));
     }
 
     // Documents of the wrong shape give an empty or partial tree.

@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTranslator>
 
 #include "common/Dialogs.h"
@@ -32,6 +35,8 @@
 #include "app/Win.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
+#include "library/WPane.h"
+#include "library/WSearch.h"
 #include "player/BButton.h"
 
 namespace {
@@ -219,7 +224,8 @@ private slots:
         QCOMPARE(row->NameLabel()->toolTip(), QStringLiteral("advanced go"));
         QCOMPARE(row->NameLabel()->objectName(), QStringLiteral("name"));
         QCOMPARE(row->DescLabel()->objectName(), QStringLiteral("desc"));
-        QVERIFY(row->DescLabel()->text().contains("<td>Channels</td>"));
+        // The direction mark stands inside the first cell, before its text.
+        QVERIFY(row->DescLabel()->text().contains(QString("<td>") + QChar(0x200E) + "Channels</td>"));
         QCOMPARE(row->DescKey(), QStringLiteral("<table><tr><td>channels</td></tr></table>"));
         QCOMPARE(row->Lid(), QByteArray("\x01"));
         QCOMPARE(row->Cid(), QByteArray("\x0b"));
@@ -237,6 +243,55 @@ private slots:
         QString const cut = Rows()[1]->NameLabel()->text();
         QVERIFY(cut.endsWith(QChar(0x2026)));
         QVERIFY(cut.size() < extreme.size());
+    }
+
+    // A description written as paragraphs takes the lines of its text and no more: the
+    // direction mark sits inside the first paragraph and adds no line of its own. Every
+    // paragraph is laid out in the interface's direction, whatever its script; the course
+    // list's cards and the content rows' descriptions alike.
+    void descriptionLines_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::addColumn<QString>("desc");
+        for (bool ltr : {true, false}) {
+            char const *side = ltr ? "left to right" : "right to left";
+            QTest::addRow("%s, paragraph", side) << ltr << "<p>Ownership and borrowing</p>";
+            QTest::addRow("%s, two paragraphs", side) << ltr << "<p>Ownership</p><p>Borrowing</p>";
+            QTest::addRow("%s, list", side) << ltr << "<ul><li>Ownership</li></ul>";
+            QTest::addRow("%s, heading in a div", side)
+                << ltr << "<div class='x'><h3>Ownership</h3>and borrowing</div>";
+        }
+    }
+    void descriptionLines() {
+        QFETCH(bool, ltr);
+        QFETCH(QString, desc);
+        bool const saved = CONFS->ltr;
+        CONFS->ltr = ltr;
+        auto restore = qScopeGuard([saved] { CONFS->ltr = saved; });
+        AddCourse("\x04", "\x01", "Written", desc, 2000, "written");
+        m_win->Side()->Home();
+        QLabel *card = Rows()[0]->DescLabel();
+        std::unique_ptr<QLabel> row(WSearch::MakeDesc(desc, WPane::DirMark(), QMargins()));
+        Qt::LayoutDirection const expected = ltr ? Qt::LeftToRight : Qt::RightToLeft;
+        for (QLabel *label : {card, row.get()}) {
+            QString unmarked = label->text();
+            unmarked.remove(WPane::DirMark());
+            QLabel without;
+            without.setObjectName(label->objectName());
+            without.setWordWrap(true);
+            without.setTextFormat(Qt::RichText);
+            without.setFont(label->font());
+            without.setText(unmarked);
+            QCOMPARE(label->heightForWidth(300), without.heightForWidth(300));
+
+            QTextDocument document;
+            document.setHtml(label->text());
+            QTextBlock const first = document.begin();
+            QVERIFY2(!first.text().isEmpty(), "an empty line before the description");
+            QVERIFY(first.text().startsWith(WPane::DirMark()));
+            for (QTextBlock b = first; b.isValid(); b = b.next())
+                if (!b.text().isEmpty())
+                    QCOMPARE(b.textDirection(), expected);
+        }
     }
 
     void search_data() {

@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTextLayout>
 
 #include "common/TestSupport.h"
+#include "app/Configs.h"
+#include "app/Store.h"
 #include "player/LTime.h"
 #include "player/WFoot.h"
 #include "player/WSlider.h"
@@ -147,6 +150,37 @@ private slots:
         QVERIFY(title.startsWith(QChar(0x200F)));
         QVERIFY(title.endsWith(QChar(0x2026)));
         QVERIFY(m_foot->Title()->fontMetrics().horizontalAdvance(title) <= 300);
+    }
+
+    // The title's ellipsis stands at the end of the interface's reading direction: on the right
+    // in English, on the left in Farsi, whatever the script of the name.
+    void titleMarkFollowsInterface_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::newRow("English interface") << true;
+        QTest::newRow("Farsi interface") << false;
+    }
+    void titleMarkFollowsInterface() {
+        QFETCH(bool, ltr);
+        if (!CONFS) {
+            QVERIFY(Store::Open());
+            Store::Prepare();
+            CONFS = Configs::Load();
+        }
+        bool const saved = CONFS->ltr;
+        CONFS->ltr = ltr;
+        m_foot->Load(QString("A long name of an item ").repeated(8), 1800, &m_chapters);
+        CONFS->ltr = saved;
+        QString const title = m_foot->Title()->text();
+        QCOMPARE(title.at(0), QChar(ltr ? 0x200E : 0x200F));
+        QVERIFY(title.endsWith(QChar(0x2026)));
+        QTextLayout line(title, m_foot->Title()->font());
+        line.beginLayout();
+        QTextLine const first = line.createLine();
+        line.endLayout();
+        qreal const ellipsis = first.cursorToX(title.size());
+        qreal const start = first.cursorToX(1);
+        QVERIFY2(ltr ? ellipsis > start : ellipsis < start,
+                 qPrintable(QStringLiteral("ellipsis at %1, start at %2").arg(ellipsis).arg(start)));
     }
 
     // Title and chapter are cut to the smaller of 300 px and the room the bar leaves them, in

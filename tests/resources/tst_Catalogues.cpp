@@ -70,6 +70,8 @@ private slots:
     void direction();
     void everyKeyTranslated_data();
     void everyKeyTranslated();
+    void englishSpelling_data();
+    void englishSpelling();
 
 private:
     QMap<QString, QTranslator *> m_translators;
@@ -144,6 +146,23 @@ void TestCatalogues::everyKeyTranslated() {
     if (key != "direction") {
         QCOMPARE(Placeholders(got), Placeholders(key));
         QCOMPARE(Tags(got), Tags(english));
+    }
+}
+
+// Misspellings a learner has met in the English texts stay out of the catalogue.
+void TestCatalogues::englishSpelling_data() {
+    QTest::addColumn<QString>("wrong");
+    QTest::newRow("occured") << "occured";
+    QTest::newRow("openning") << "openning";
+}
+
+void TestCatalogues::englishSpelling() {
+    QFETCH(QString, wrong);
+    for (const Key &k : ReadKeys()) {
+        const QString got =
+            m_translators.value("English")->translate(qPrintable(k.context), qPrintable(k.key));
+        QVERIFY2(!got.contains(wrong, Qt::CaseInsensitive),
+                 qPrintable(k.context + " " + k.key + ": " + got));
     }
 }
 

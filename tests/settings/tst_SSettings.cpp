@@ -6,10 +6,16 @@
 #include <QAudioDeviceInfo>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QFontInfo>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTranslator>
 #include <QWheelEvent>
@@ -23,6 +29,7 @@
 #include "app/Win.h"
 #include "common/TestSupport.h"
 #include "common/UrlCatcher.h"
+#include "common/Wheel.h"
 #include "downloads/CourseFolder.h"
 #include "downloads/SDownloads.h"
 #include "library/SCourses.h"
@@ -334,9 +341,126 @@ private slots:
         QCOMPARE(PlaybackSettings::From(*CONFS).pcache, 17);
     }
 
+    // The wheel over a list or the slider that the learner has not focused scrolls the page
+    // and changes nothing; the stored values are read back. Sliding a long page under a
+    // resting pointer is what the learner does: every control passes under it.
+    void wheelScrollsPastControls_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Language") << "Language";
+        QTest::newRow("From") << "From";
+        QTest::newRow("Buffer") << "Buffer";
+        QTest::newRow("Sample Type") << "Sample Type";
+        QTest::newRow("Sample Rate") << "Sample Rate";
+        QTest::newRow("Device") << "Device";
+    }
+    void wheelScrollsPastControls() {
+        QFETCH(QString, control);
+        Put("plang", "English");
+        Put("pcache", "10");
+        Build(false);
+        m_page->resize(WSide::kWidthPx, 260);
+        m_page->show();
+        QMap<QString, QWidget *> const controls{
+            {"Language", m_page->Language()},      {"From", m_page->From()},
+            {"Buffer", m_page->Buffer()},          {"Sample Type", m_page->SampleType()},
+            {"Sample Rate", m_page->SampleRate()}, {"Device", m_page->Device()}};
+        QWidget *target = controls.value(control);
+        QScrollBar *bar = m_page->Scroll()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        m_page->Scroll()->ensureWidgetVisible(target);
+        QMap<QString, QByteArray> const before = AllStored();
+        auto *list = qobject_cast<QComboBox *>(target);
+        QString const shown = list ? list->currentText() : QString();
+        int const step = bar->value() == bar->maximum() ? 1 : -1;
+        int const from = bar->value();
+        QPoint const at = target->mapTo(m_page.get(), target->rect().center());
+        QCOMPARE(TestWheel::Under(m_page.get(), at), target);
+        TestWheel::Turn(m_page.get(), at, step);
+        QVERIFY(bar->value() != from);
+        // The page moves under the pointer, over whatever comes next.
+        TestWheel::Notches(m_page.get(), at, 12 * step);
+        QCOMPARE(AllStored(), before);
+        if (list)
+            QCOMPARE(list->currentText(), shown);
+        QCOMPARE(m_page->Buffer()->value(), 10);
+        QCOMPARE(CONFS->pcache.load(), 10);
+        QCOMPARE(CONFS->arate.load(), 0);
+        QCOMPARE(CONFS->asample, QString("Auto"));
+        QCOMPARE(CONFS->plang, QString("English"));
+    }
+
+    // A check box toggles on its indicator and its text, not on the empty row beside them.
+    void checkBoxActiveArea_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::newRow("left to right") << true;
+        QTest::newRow("right to left") << false;
+    }
+    void checkBoxActiveArea() {
+        QFETCH(bool, ltr);
+        // The interface's style, whose check boxes span their whole row.
+        qApp->setStyleSheet(Startup::StyleSheet());
+        auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        Build(false);
+        m_page->setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        m_page->resize(600, 900); // a sidebar below the player: rows far wider than their text
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QCheckBox *box = m_page->Continue();
+        QVERIFY(box->width() - 20 > box->sizeHint().width());
+        // The far end of the row, away from the indicator and the text.
+        QPoint const beside(ltr ? box->width() - 10 : 10, box->height() / 2);
+        QCOMPARE(m_page->childAt(box->mapTo(m_page.get(), beside)), box);
+        bool const was = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, beside);
+        QCOMPARE(box->isChecked(), was);
+        QCOMPARE(Stored("pcont"), QByteArray());
+        // On the text it toggles and stores.
+        QPoint const text = QStyle::visualRect(box->layoutDirection(), box->rect(),
+                                               QRect(QPoint(box->sizeHint().width() - 10, 0),
+                                                     QSize(1, box->height())))
+                                .center();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, text);
+        QCOMPARE(box->isChecked(), !was);
+        QCOMPARE(Stored("pcont"), QByteArray(was ? "0" : "1"));
+    }
+
+    // The lists' popups show their entries in the page's font.
+    void listPopupsInPageFont() {
+        qApp->setStyleSheet(Startup::StyleSheet());
+        auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        Build();
+        QFont const page = m_page->BufferLabel()->font();
+        QCOMPARE(QFontInfo(page).family(), QStringLiteral("lmfont"));
+        for (QComboBox *list : m_page->findChildren<QComboBox *>()) {
+            list->showPopup();
+            QFont const shown = list->view()->font();
+            list->hidePopup();
+            QCOMPARE(QFontInfo(shown).family(), QFontInfo(page).family());
+            QCOMPARE(QFontInfo(shown).pixelSize(), QFontInfo(page).pixelSize());
+        }
+    }
+
+    // A list the learner has focused takes the wheel, and stores the choice like a click.
+    void focusedListTakesWheel() {
+        Build();
+        QApplication::setActiveWindow(m_page.get());
+        QTRY_VERIFY(m_page->isActiveWindow());
+        QComboBox *rate = m_page->SampleRate();
+        rate->setFocus();
+        QTRY_VERIFY(rate->hasFocus());
+        Wheel(rate, -1);
+        QCOMPARE(rate->currentText(), QString("48000"));
+        QCOMPARE(Stored("arate"), QByteArray("48000"));
+    }
+
     void bufferWheeled() {
         Put("pcache", "10");
         Build();
+        // Only a focused slider takes the wheel.
+        QApplication::setActiveWindow(m_page.get());
+        QTRY_VERIFY(m_page->isActiveWindow());
+        m_page->Buffer()->setFocus();
+        QTRY_VERIFY(m_page->Buffer()->hasFocus());
         Wheel(m_page->Buffer(), 1);
         QVERIFY(m_page->Buffer()->value() != 10);
         QCOMPARE(m_page->BufferLabel()->text(),
