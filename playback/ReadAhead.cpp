@@ -44,8 +44,8 @@ int64_t CacheTarget(const State &s) {
 // that is, with ahead = onDisk - readPosition,
 //     ahead >= (size - readPosition) * (1 - rate / drain),
 // taken here with a margin on the drain. A link above the bitrate needs no reserve by that
-// count; the first picture and about a second of sound still have to be there, and at least one
-// whole read, so that the reader does not stop again at once. While the container is still being opened the bitrate is unknown; the
+// count; the reader still needs its lead and the bursts of the bitrate covered (kStartSeconds),
+// and at least one whole read, so that it does not stop again at once. While the container is still being opened the bitrate is unknown; the
 // reader then waits only until its read can be whole (the header and index are small and come
 // first).
 int64_t Reserve(const State &s) {

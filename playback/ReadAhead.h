@@ -35,9 +35,12 @@ namespace ReadAhead {
 // Below this much data ahead of the read position the reader waits (the demuxer reads 128 KiB
 // at a time, so less than that is a short read now and a wait on the next one).
 constexpr int64_t kFloorBytes = 0x1FFFF;
-// What the first picture and the sound after it need, in seconds of the item: its key frame and
-// about a second of sound lie interleaved in the first second from the read position.
-constexpr double kStartSeconds = 1.0;
+// The least reserve, in seconds of the item. A wait first plays out what is decoded, so when it
+// ends the reader must rebuild its lead over playing (the frame queue, about half a second, and
+// the demuxer's 128 KiB) from the reserve, and the encoder's rate control lets about a second's
+// worth of the bitrate come at once (a key frame). Measured: with one second, a link at 1.2
+// times the bitrate stalled again and again (bench/progressive_start).
+constexpr double kStartSeconds = 2.0;
 // The rest must arrive this much sooner than playing reaches the end: covers the rate's
 // measuring error and a bitrate that is higher in parts of the item than on average.
 constexpr double kMargin = 1.15;

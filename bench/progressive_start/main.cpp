@@ -73,6 +73,8 @@ struct Result {
     double stalled = 0; // ms of all stalls
     double seek = -1;   // ms from the seek to the next picture at the new place
     bool complete = false;
+    int waits = -1;     // ours: waits for data after the first picture (the loading overlay)
+    double waited = 0;  // ours: their total ms
 };
 
 bool Run(const QString &program, const QStringList &args) {
@@ -151,6 +153,22 @@ Result Ours(const Setup &s, bool fixed, bool seek) {
                          }
                          if (seekAsked >= 0 && seeked)
                              seekLanded = true;
+                     });
+    // Stalls for data, as against pictures late for other reasons (a busy machine).
+    double waitBegan = -1;
+    line.result().waits = 0;
+    QObject::connect(&decoder, qOverload<double, const QString &>(&Decoder::Loading), &loop,
+                     [&](double fraction, const QString &) {
+                         const double now = t.nsecsElapsed() / 1e6;
+                         if (line.result().first < 0 || seekAsked >= 0)
+                             return;
+                         if (fraction < 1 && waitBegan < 0) {
+                             waitBegan = now;
+                             ++line.result().waits;
+                         } else if (fraction >= 1 && waitBegan >= 0) {
+                             line.result().waited += now - waitBegan;
+                             waitBegan = -1;
+                         }
                      });
     QObject::connect(&decoder, qOverload<int, int, const QString &>(&Decoder::Error), &loop,
                      [&](int code, int sub, const QString &) {
@@ -250,6 +268,8 @@ Result Mpv(const Setup &s, bool seek) {
          {"--no-config", "--vo=x11", "--ao=pulse", "--really-quiet", "--geometry=640x360",
           "--script=" + s.mpvScript, s.url},
          env, s.seconds * 1000 * 2 + kGraceMs, [&](const QByteArray &l, double now) {
+             if (qEnvironmentVariableIsSet("KB_DEBUG") && !l.startsWith("pos"))
+                 std::fprintf(stderr, "mpv: %s\n", l.constData());
              if (l == "first") {
                  first = true;
                  line.Picture(now);
@@ -386,13 +406,16 @@ int main(int argc, char **argv) {
                 return Mpv(s, seek);
             };
             r.play = one(false);
-            if (seeks)
+            // The course service serves byte offsets through its query, not through Range
+            // headers; mpv's seek then ends the file, so it has no seek figure.
+            if (seeks && who != "mpv")
                 r.seek = one(true);
             std::fprintf(stderr,
-                         "%sx %s: first %s ms, %d stalls %s ms%s, seek %s ms\n", qPrintable(rate),
-                         qPrintable(who), qPrintable(Ms(r.play.first)), r.play.stalls,
-                         qPrintable(Ms(r.play.stalled)), r.play.complete ? "" : " (not to the end)",
-                         qPrintable(Ms(r.seek.seek)));
+                         "%sx %s: first %s ms, %d stalls %s ms%s, %d waits %s ms, seek %s ms\n",
+                         qPrintable(rate), qPrintable(who), qPrintable(Ms(r.play.first)),
+                         r.play.stalls, qPrintable(Ms(r.play.stalled)),
+                         r.play.complete ? "" : " (not to the end)", r.play.waits,
+                         qPrintable(Ms(r.play.waited)), qPrintable(Ms(r.seek.seek)));
             rows.append(r);
         }
     }
@@ -406,17 +429,22 @@ int main(int argc, char **argv) {
         return nullptr;
     };
     std::printf("\n| link / bitrate | player | first picture ms | to ffplay | to mpv | stalls | "
-                "stalled ms | seek to the edge ms | to ffplay | to mpv |\n"
-                "|---|---|---|---|---|---|---|---|---|---|\n");
+                "stalled ms | of them waiting for data | seek to the edge ms | to ffplay | to mpv |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row &r : rows) {
         const Row *ff = find(r.rate, "ffplay");
         const Row *mpv = find(r.rate, "mpv");
-        std::printf("| %sx | %s | %s | %s | %s | %d%s | %s | %s | %s | %s |\n", qPrintable(r.rate),
+        const QString waits = r.play.waits < 0 ? QStringLiteral("-")
+                                               : QStringLiteral("%1 in %2 ms")
+                                                     .arg(r.play.waits)
+                                                     .arg(Ms(r.play.waited));
+        std::printf("| %sx | %s | %s | %s | %s | %d%s | %s | %s | %s | %s | %s |\n",
+                    qPrintable(r.rate),
                     qPrintable(r.player), qPrintable(Ms(r.play.first)),
                     qPrintable(ff ? Ratio(r.play.first, ff->play.first) : "-"),
                     qPrintable(mpv ? Ratio(r.play.first, mpv->play.first) : "-"), r.play.stalls,
                     r.play.complete ? "" : " (cut)", qPrintable(Ms(r.play.stalled)),
-                    qPrintable(Ms(r.seek.seek)),
+                    qPrintable(waits), qPrintable(Ms(r.seek.seek)),
                     qPrintable(ff ? Ratio(r.seek.seek, ff->seek.seek) : "-"),
                     qPrintable(mpv ? Ratio(r.seek.seek, mpv->seek.seek) : "-"));
     }

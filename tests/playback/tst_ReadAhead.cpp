@@ -62,22 +62,22 @@ private slots:
         QTest::addColumn<qint64>("target");
         ReadAhead::State s = Item();
 
-        s.rate = 3000000; // ten times the bitrate: the first picture and a second of sound
-        QTest::newRow("fast link") << s << qint64(300000);
-        s.tempo = 2.0; // played twice as fast: two seconds of the item
-        QTest::newRow("fast link at 2x") << s << qint64(600000);
+        s.rate = 3000000; // ten times the bitrate: the least reserve, two seconds of the item
+        QTest::newRow("fast link") << s << qint64(600000);
+        s.tempo = 2.0; // played twice as fast: four seconds of the item
+        QTest::newRow("fast link at 2x") << s << qint64(1200000);
         s.tempo = 1.0;
         s.readPosition = 3000000;
         s.onDisk = s.waitStart = 3050000; // what is ahead counts
-        QTest::newRow("fast link, some ahead") << s << qint64(300000 - 50000);
+        QTest::newRow("fast link, some ahead") << s << qint64(600000 - 50000);
         s = Item();
-        s.bitrate = 50000; // a second of a small item is less than a whole read
+        s.bitrate = 50000; // two seconds of a small item are less than a whole read
         s.rate = 500000;
         QTest::newRow("fast link, small item") << s << kFirstRead;
 
         s = Item();
         s.rate = 1.2 * s.bitrate; // a little above the bitrate: the rest arrives in time
-        QTest::newRow("1.2x the bitrate") << s << qint64(300000);
+        QTest::newRow("1.2x the bitrate") << s << qint64(600000);
 
         s.rate = 0.8 * s.bitrate; // below: the reserve must last until the rest has arrived
         s.cacheBytes = 100 * kMiB;
@@ -115,7 +115,7 @@ private slots:
         s.rate = 3000000;
         s.readPosition = 400000;
         s.onDisk = s.waitStart = 300000;
-        QTest::newRow("beyond the download") << s << qint64(100000 + 300000);
+        QTest::newRow("beyond the download") << s << qint64(100000 + 600000);
         s.rate = -1;
         QTest::newRow("beyond the download, no rate") << s << 100000 + 2 * kMiB;
     }
