@@ -25,13 +25,12 @@ extern "C" {
 #include "playback/Downloader.h"
 #include "playback/Player.h"
 #include "playback/PostedCall.h"
+#include "playback/ReadAhead.h"
 #include "playback/ThreadOrder.h"
 
 namespace {
 // Frames keep their reference in the decoder, and a format change inside a stream is passed on.
 constexpr int kBufferSrcFlags = AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT;
-// Closer than this to the end of the bytes on disk, the reader waits for the cache to refill.
-constexpr int64_t kReadAheadFloor = 0x1FFFF;
 constexpr int64_t kMiB = int64_t(1) << 20;
 constexpr int kAudioSeekFlags = 4; // any packet: every audio packet is a seek point
 constexpr int kLowQueue = 3; // at or below this many queued frames, pictures give way to sound
@@ -179,7 +178,7 @@ QList<int> Decoder::ServerList(int mask, const RandomSource &random) {
 }
 
 bool Decoder::MustWait(int64_t onDisk, int64_t readPosition, int64_t mediaSize) {
-    return onDisk - readPosition <= kReadAheadFloor && onDisk < mediaSize;
+    return onDisk - readPosition <= ReadAhead::kFloorBytes && onDisk < mediaSize;
 }
 
 bool Decoder::KeepVideoFrame(double n, double tempo, bool preview, int queued) {
@@ -208,6 +207,9 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
     m_lastPosition = -1;
     m_duration = -1;
     m_ioFailure.reset();
+    m_bitrate = 0;
+    m_arrival.Reset();
+    m_runClock.start();
     {
         std::unique_lock<std::mutex> lock(m_dlTimeLock);
         m_indexSearchStart = 0;
@@ -223,6 +225,7 @@ void Decoder::START(WMedia *media, int position, const MediaItem &item) {
             if (position != 0)
                 m_seekRequest = true;
         }
+        WaitToStart();
         Loop();
     } catch (const EX &e) {
         if (!m_stop)
@@ -252,6 +255,7 @@ void Decoder::Open(WMedia *media, const MediaItem &item) {
         msleep(kDataPollMs);
     }
     ThrowIfStopped();
+    SampleArrival(); // the rate is measured from the first bytes on, not from the request
 
     DecoderMedia &m = *m_media;
     m.demuxer.reset(new (std::nothrow) LumoDemuxer);
@@ -274,6 +278,8 @@ void Decoder::Open(WMedia *media, const MediaItem &item) {
     if (m.demuxer->StreamCount() < 1 || !m.demuxer->Parameters(0))
         throw EX{603, AVERROR_STREAM_NOT_FOUND};
     m_duration = int(m.demuxer->Duration() / kMicrosPerSecond);
+    if (m.demuxer->Duration() > 0)
+        m_bitrate = double(m_mediaSize) * double(kMicrosPerSecond) / double(m.demuxer->Duration());
 
     for (int i = 0; i < m.demuxer->StreamCount(); ++i) {
         ThrowIfStopped();
@@ -772,8 +778,9 @@ int64_t Decoder::Seek(void *opaque, int64_t offset, int whence) {
 
 int Decoder::ReadNow(uint8_t *buf, int size) {
     ThrowIfStopped();
+    SampleArrival();
     if (MustWait(m_downloader->offset, m_readPosition, m_mediaSize)) {
-        WaitForData();
+        WaitForData(m_readPosition);
         if (m_seekRequest)
             return AVERROR(EAGAIN); // the loop seeks instead of waiting at a place it leaves
     }
@@ -792,24 +799,63 @@ int Decoder::ReadNow(uint8_t *buf, int size) {
     return n == 0 ? AVERROR_EOF : int(n);
 }
 
-// Plays out what is decoded, then waits until the cache beyond the read position is on disk
-// (or the rest of the file, when that is less), reporting the progress.
-void Decoder::WaitForData() {
+// Opening the container read its header and the first 128 KiB of the streams, which can hold
+// the first picture; an item still downloading starts playing only once the reserve beyond where
+// the demuxer reads is there too, so that its first picture is not followed at once by a wait.
+// A resume seek goes first: the wait is then the reader's, at the new place.
+void Decoder::WaitToStart() {
+    if (m_settings.fixedReadAhead || m_seekRequest || m_downloader->offset >= m_mediaSize)
+        return;
+    WaitForData(avio_tell(m_media->io.get()));
+}
+
+int64_t Decoder::SampleArrival() {
+    const int64_t onDisk = m_downloader->offset;
+    m_arrival.Sample(m_runClock.elapsed(), onDisk);
+    return onDisk;
+}
+
+// Plays out what is decoded, then waits until the data ahead of the read position is a reserve
+// that lasts at the rate the download arrives (ReadAhead), or the cache beyond the read position
+// is on disk, or the rest of the file, whichever is least. The progress reported is towards the
+// target in force, which moves with the measured rate; it never goes back.
+void Decoder::WaitForData(int64_t readPosition) {
+    ReadAhead::State state;
+    state.readPosition = readPosition;
+    state.mediaSize = m_mediaSize;
+    state.cacheBytes = int64_t(m_settings.pcache) * kMiB;
+    state.bitrate = m_bitrate;
+    state.fixed = m_settings.fixedReadAhead;
+    int64_t target = 0;
+    auto reached = [&] {
+        state.onDisk = SampleArrival();
+        state.rate = m_arrival.BytesPerSecond();
+        state.tempo = m_tempo;
+        target = ReadAhead::Target(state);
+        return state.onDisk - state.waitStart >= target;
+    };
+    state.waitStart = SampleArrival();
+    // While the frames already decoded play out the download goes on; when the reserve is there
+    // by then, playing goes on without a pause. The fixed rule counts its cache from the end of
+    // the play-out, as it always did.
     while (m_player->Queued() > 0 && m_player->Running()) {
         ThrowIfStopped();
+        if (!state.fixed && reached()) {
+            emit Loading(1.0);
+            return;
+        }
         msleep(kDataPollMs);
     }
     ThrowIfStopped();
-    const int64_t start = m_downloader->offset;
-    const int64_t need = std::max<int64_t>(0, m_readPosition - start) + m_settings.pcache * kMiB;
-    const int64_t target = std::min<int64_t>(m_mediaSize - start, need);
-    while (!m_seekRequest) {
-        const int64_t got = m_downloader->offset - start;
-        if (got >= target)
-            break;
+    if (state.fixed)
+        state.waitStart = SampleArrival();
+    double shown = 0;
+    while (!m_seekRequest && !reached()) {
         if (m_downloader->error != 0)
             throw EX{m_downloader->error, FileError()};
-        emit Loading(double(got) / double(target), m_downloader->StatusText());
+        const int64_t got = state.onDisk - state.waitStart;
+        shown = std::max(shown, double(got) / double(target));
+        emit Loading(shown, m_downloader->StatusText());
         msleep(kDataPollMs);
         ThrowIfStopped();
     }

@@ -33,6 +33,7 @@
 #include <optional>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QMetaType>
@@ -42,6 +43,7 @@
 #include "playback/EX.h"
 #include "playback/MediaItem.h"
 #include "playback/PlaybackSettings.h"
+#include "playback/ReadAhead.h"
 
 class WMedia;
 class Player;
@@ -202,7 +204,9 @@ private:
     void BuildAudioGraph(AudioInput in); // by value: callers pass the graph's own
     static uint64_t LayoutMask(const AVChannelLayout &layout);
     int ReadNow(uint8_t *buf, int size);
-    void WaitForData();
+    int64_t SampleArrival(); // notes the bytes on disk now for the rate; returns them
+    void WaitForData(int64_t readPosition);
+    void WaitToStart();
     int FileError();
     void Check(int result, int code); // throws EX(code, result) when result < 0
     void ThrowIfStopped();
@@ -264,6 +268,9 @@ private:
     RandomSource m_runRandom;
     QFile m_file; // shared with the downloader under its file lock
     int64_t m_readPosition = 0;
+    QElapsedTimer m_runClock;  // since the run started; times the arrival samples
+    ArrivalRate m_arrival;     // how fast the download grows
+    double m_bitrate = 0;      // bytes per second of the item; 0 until the container is open
     double m_videoFrames = 0; // video frames decoded since the start or last seek
     bool m_seeked = false;
     bool m_readPastEnd = false; // a read found the end of a complete file

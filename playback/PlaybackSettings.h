@@ -16,6 +16,9 @@ struct PlaybackSettings {
     QString asample = QStringLiteral("Auto"); // "Auto", "Int16", "Int32", "Float", "UInt8"
     int pcache = 2;                           // read-ahead wait target in MiB
     bool pcont = true;                        // resume at the stored position
+    // Not a setting of the record: benchmarks set it to compare with the reader waiting for the
+    // whole cache every time, whatever the link delivers.
+    bool fixedReadAhead = false;
 
     // The one mapping from the settings record to this snapshot; call it on the interface thread
     // as PlaybackSettings::From(*CONFS).

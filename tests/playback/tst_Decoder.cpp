@@ -595,9 +595,11 @@ private slots:
         QCOMPARE(errors.count(), 0);
     }
 
-    // The read-ahead setting is the amount the reader waits for beyond its place: the progress
-    // it reports is the part of that amount on disk, and it goes on once all of it is there.
-    // The file is declared far larger than what arrives, so only the setting bounds the wait.
+    // With the fixed rule (which the benchmark compares with), the read-ahead setting is the
+    // amount the reader waits for beyond its place: the progress it reports is the part of that
+    // amount on disk, and it goes on once all of it is there. The file is declared far larger
+    // than what arrives, so only the setting bounds the wait. (The measured rule's bound by the
+    // setting: tst_ReadAhead.)
     void cacheSetsWaitTarget_data() {
         QTest::addColumn<int>("pcache");
         QTest::newRow("1 MiB") << 1;
@@ -611,6 +613,7 @@ private slots:
         constexpr int kOnDisk = 60000;
         PlaybackSettings settings;
         settings.pcache = pcache;
+        settings.fixedReadAhead = true;
         QSignalSpy loading(m_relay.get(), &DecoderRelay::Loading);
         m_decoder->Start(kMedia, Place("v320", kOnDisk, kOnDisk + 16 * kMiB), settings);
         QTRY_VERIFY(!loading.isEmpty());

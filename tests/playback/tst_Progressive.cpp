@@ -2,6 +2,9 @@
 // ctest: timeout 300
 // Playing an item while its file downloads: the decoder with its downloader against the local
 // course service (faults and throttling), sound going to the PulseAudio null sink.
+#include <atomic>
+#include <memory>
+
 #include <QAudioDeviceInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -202,7 +205,7 @@ private slots:
     }
 
     // Reading catches up with a throttled download: it waits, reporting a growing fraction of
-    // the cache, then 1.0, and playback goes on; the file ends byte for byte the server's.
+    // its target, then 1.0, and playback goes on; the file ends byte for byte the server's.
     void catchesUpWithThrottledDownload() {
         REQUIRE_SOUND();
         // At four times the speed the reader outruns a download of 150 KB/s at once, even in a slow
@@ -228,8 +231,95 @@ private slots:
         for (int i = 1; i < end; ++i)
             QVERIFY(fractions.at(i) >= fractions.at(i - 1));
         QVERIFY(fractions.at(end - 1) > 0.0 && fractions.at(end - 1) < 1.0);
-        const int before = Positions(playing).last();
-        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).last() > before, 5000); // plays on
+        // Plays on to the end of the item (at this tempo it may be there already).
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(-2), 10000);
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // The downloader's byte offset when the first sound of the run was decoded, noted on the
+    // decoder thread as it happens; -1 until then.
+    std::shared_ptr<std::atomic<qint64>> OffsetAtFirstSound() {
+        auto at = std::make_shared<std::atomic<qint64>>(-1);
+        Downloader *downloader = m_decoder->downloader();
+        connect(
+            m_decoder.get(), qOverload<int, bool>(&Decoder::Playing), m_decoder.get(),
+            [at, downloader](int position, bool) {
+                qint64 none = -1;
+                if (position >= 0)
+                    at->compare_exchange_strong(none, downloader->offset);
+            },
+            Qt::DirectConnection);
+        return at;
+    }
+
+    // A link three times faster than the item starts playing once a second or so of it is
+    // there, long before the cache (here more than the whole file) has arrived, and plays on;
+    // the fixed rule waits for all of it.
+    void fastLinkStartsEarly_data() {
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("measured rule") << false;
+        QTest::newRow("fixed rule") << true;
+    }
+    void fastLinkStartsEarly() {
+        REQUIRE_SOUND();
+        QFETCH(bool, fixed);
+        const qint64 bitrate = m_long.size() / 8;
+        Faults(QStringLiteral(R"([{"throttleBps":%1}])").arg(3 * bitrate).toUtf8());
+        PlaybackSettings settings;
+        settings.pcache = 2; // more than the whole item
+        settings.fixedReadAhead = fixed;
+        const auto atFirstSound = OffsetAtFirstSound();
+        QSignalSpy playing(m_relay.get(), &DecoderRelay::Playing);
+        QSignalSpy loading(m_relay.get(), &DecoderRelay::Loading);
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
+        m_decoder->Start(kMedia, Place(m_long, 0), settings);
+        QTRY_VERIFY_WITH_TIMEOUT(*atFirstSound >= 0, 20000);
+        if (fixed)
+            QCOMPARE(atFirstSound->load(), qint64(m_long.size()));
+        else
+            QVERIFY2(*atFirstSound < m_long.size() / 2, qPrintable(QString::number(*atFirstSound)));
+        QTRY_VERIFY_WITH_TIMEOUT(Positions(playing).contains(3), 10000); // and plays on
+        QVERIFY(!loading.isEmpty());
+        QCOMPARE(loading.last(), (QList<QVariant>{1.0, QString()}));
+        QCOMPARE(errors.count(), 0);
+    }
+
+    // A link slower than the item waits, with a cache larger than the file, only for a reserve
+    // that lasts until the rest has arrived: it starts before the whole file is there and then
+    // plays to the end without waiting again. Every wait reports a growing fraction ending at 1.
+    void slowLinkReserveLasts() {
+        REQUIRE_SOUND();
+        const qint64 bitrate = m_long.size() / 8;
+        Faults(QStringLiteral(R"([{"throttleBps":%1}])").arg(6 * bitrate / 10).toUtf8());
+        PlaybackSettings settings;
+        settings.pcache = 100; // the rule, not the cache, ends the wait
+        const auto atFirstSound = OffsetAtFirstSound();
+        QList<QPair<int, double>> events; // (0, loading fraction) or (1, position), in order
+        QObject sink; // ends the connections with this function, however it ends
+        connect(m_relay.get(), &DecoderRelay::Loading, &sink,
+                [&events](double f, const QString &) { events.append({0, f}); });
+        connect(m_relay.get(), &DecoderRelay::Playing, &sink,
+                [&events](int p, bool) { events.append({1, double(p)}); });
+        QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
+        m_decoder->Start(kMedia, Place(m_long, 0), settings);
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains({1, -2.0}), 40000);
+        QVERIFY2(*atFirstSound > m_long.size() / 4 && *atFirstSound < m_long.size(),
+                 qPrintable(QString::number(*atFirstSound)));
+        bool played = false;
+        double last = 1.0; // the previous fraction of the wait in progress
+        for (const QPair<int, double> &e : events) {
+            if (e.first == 1) {
+                played = played || e.second >= 0;
+                if (e.second == -2)
+                    break;
+                continue;
+            }
+            QVERIFY2(!played || e.second == 1.0, "waited again after playing began");
+            if (last < 1.0)
+                QVERIFY(e.second >= last);
+            last = e.second;
+        }
+        QCOMPARE(last, 1.0);
         QCOMPARE(errors.count(), 0);
     }
 

@@ -1,0 +1,75 @@
+#include "playback/ReadAhead.h"
+
+#include <algorithm>
+#include <cmath>
+
+void ArrivalRate::Sample(int64_t ms, int64_t offset) {
+    if (!m_samples.empty() && offset < m_samples.back().offset)
+        m_samples.clear();
+    if (!m_samples.empty() && ms <= m_samples.back().ms) {
+        m_samples.back().offset = offset; // same instant: the newer offset counts
+        return;
+    }
+    m_samples.push_back({ms, offset});
+    // Keep one sample at or before the window's start as the base the rate is measured from.
+    while (m_samples.size() > 2 && m_samples[1].ms <= ms - kWindowMs)
+        m_samples.pop_front();
+}
+
+double ArrivalRate::BytesPerSecond() const {
+    if (m_samples.size() < 2)
+        return -1;
+    const Point &a = m_samples.front();
+    const Point &b = m_samples.back();
+    const int64_t span = b.ms - a.ms;
+    if (span < kMinSpanMs)
+        return -1;
+    return double(b.offset - a.offset) * 1000.0 / double(span);
+}
+
+namespace ReadAhead {
+
+// The cache beyond the read position. The fixed rule counted it beyond the bytes on disk when the
+// wait began (at most 128 KiB more); it is kept as it was for comparison.
+int64_t CacheTarget(const State &s) {
+    const int64_t need = s.fixed ? std::max<int64_t>(0, s.readPosition - s.waitStart) + s.cacheBytes
+                                 : s.readPosition + s.cacheBytes - s.waitStart;
+    return std::max<int64_t>(0, std::min(s.mediaSize - s.waitStart, need));
+}
+
+// Playing drains the reserve at the bitrate times the tempo while the download refills it at
+// the measured rate. With both steady, playing never catches up with the download when the rest
+// of the file arrives before playing reaches the end:
+//     (size - onDisk) / rate <= (size - readPosition) / drain,
+// that is, with ahead = onDisk - readPosition,
+//     ahead >= (size - readPosition) * (1 - rate / drain),
+// taken here with a margin on the drain. A link above the bitrate needs no reserve by that
+// count; the reader still needs its lead and the bursts of the bitrate covered (kStartSeconds),
+// and at least one whole read, so that it does not stop again at once. While the container is still being opened the bitrate is unknown; the
+// reader then waits only until its read can be whole (the header and index are small and come
+// first).
+int64_t Reserve(const State &s) {
+    if (s.fixed)
+        return -1;
+    if (s.bitrate <= 0)
+        return kFloorBytes + 1;
+    if (s.rate < 0)
+        return -1;
+    const double drain = s.bitrate * std::max(s.tempo, 0.01);
+    const double left = double(std::max<int64_t>(0, s.mediaSize - s.readPosition));
+    const double through = left * (1.0 - s.rate / (kMargin * drain));
+    const double start = std::max(double(kFloorBytes + 1), kStartSeconds * drain);
+    const double reserve = std::min(left, std::max(start, through));
+    return int64_t(std::ceil(reserve));
+}
+
+int64_t Target(const State &s) {
+    const int64_t cache = CacheTarget(s);
+    const int64_t reserve = Reserve(s);
+    if (reserve < 0)
+        return cache;
+    const int64_t byReserve = std::max<int64_t>(0, s.readPosition + reserve - s.waitStart);
+    return std::min(cache, byReserve);
+}
+
+} // namespace ReadAhead
