@@ -28,6 +28,10 @@ const char *const kSubmit = "#000eaa";
 const char *const kAlert = "#bb0047";
 const char *const kHandleLight = "#f8f2d7";
 const char *const kHandleDark = "#ead65d";
+// Text on the accent: white is unreadable there, so the darkest step of the same grey that is.
+const char *const kOnAccent = "#595959";
+// The interface grey, lightened until it reads on the dialogs' near-black.
+const char *const kDialogText = "#8a8a8a";
 
 struct Piece {
     const char *text;
@@ -37,7 +41,8 @@ struct Piece {
 const Piece kStyleSheet[] = {
     {"Win {background: #000; border: 0px}WSide {background: ", kSidebar},
     {"}#SHead {background: ", kAccent},
-    {"}#SHead QLabel {color: #FFF; font-size: 17px; font-weight:bold}QToolTip {font-family: "
+    {"}#SHead QLabel {color: ", kOnAccent},
+    {"; font-size: 17px; font-weight:bold}QToolTip {font-family: "
      "lmfont; font-size: 12px; background: #222; color: #FFF; padding: 2px}QLabel, "
      "QPushButton, QCheckBox, QRadioButton {color: ",
      kText},
@@ -60,15 +65,18 @@ const Piece kStyleSheet[] = {
      kAccent},
     {";}QTimeEdit::up-arrow {image: url(:/img/arw_up.png)}QTimeEdit::down-arrow {image: "
      "url(:/img/arw_down.png)}#search QLineEdit {border-top: 0; border-right: 0; border-left: "
-     "0px; border-bottom: 1px solid #FFF; border-radius: 0; color: #FFF; padding-bottom: "
-     "5px}#search QLineEdit::focus {border-top: 0; border-right: 0; border-left: 0px; "
+     "0px; border-bottom: 1px solid #FFF; border-radius: 0; color: ",
+     kOnAccent},
+    {"; padding-bottom: 5px}#search QLineEdit::focus {border-top: 0; border-right: 0; "
+     "border-left: 0px; "
      "border-bottom: 1px solid #FFF; border-radius: 0;}QComboBox {font-size: 14px; padding: "
      "4px; border: 1px solid #999; background: #FFF; color: #444}QComboBox:disabled "
      "{background: #CCC; color: #777}QComboBox::drop-down {width: 28px; height: 28px; border: "
      "0}QComboBox::down-arrow {image: url(:/img/arrow_b.svg); width: 12px; height: "
      "12px}QComboBox QAbstractItemView {selection-background-color: ",
      kAccent},
-    {"; selection-color: #FFF; border: 1px solid #999; background: #FFF; color: #444}QComboBox "
+    {"; selection-color: ", kOnAccent},
+    {"; border: 1px solid #999; background: #FFF; color: #444}QComboBox "
      "QAbstractItemView QScrollBar {background: #FFF}QComboBox QAbstractItemView "
      "QScrollBar::handle {background: #888}QScrollArea {background: transparent}QScrollArea > "
      "QWidget > QWidget {background: transparent}QScrollBar:horizontal {height: 2px; margin: "
@@ -87,19 +95,24 @@ const Piece kStyleSheet[] = {
     {")}QSlider::handle:hover {width: 12px; height: 12px}QDialog {background-color: "
      "#222}QDialog > #head {padding: 7px; border-bottom: 1px solid #000; background: "
      "#222}QDialog > #btns {background: #000; padding-top: 1px;}QDialog > #btns QPushButton "
-     "{color: #FFF; padding: 7px 0 10px; background: #222;}QDialog > #btns "
+     "{color: #FFF; padding: 7px 0 10px; background: #222;}QDialog QLabel {color: ",
+     kDialogText},
+    {"}QDialog > #btns "
      "QPushButton::disabled {color: #AAA}QListWidget {border: none; show-decoration-selected: "
      "0; outline: 0; font-family: lmfont; font-size: 15px; color: #FFF; background: "
      "transparent}QListWidget:item {border: none; outline: none; height: 35px; padding-left: "
      "7px}QListWidget:item:selected {background: ",
      kAccent},
+    {"; color: ", kOnAccent},
     {"}QMenu {background-color: #222; padding: 1px}QMenu QFrame {background-color: #222}QMenu "
      "QLabel {color: #FFF; padding: 4px 50px 6px 5px; font-family: lmfont}QMenu QLabel:hover "
      "{background: ",
      kAccent},
+    {"; color: ", kOnAccent},
     {"}QMenu::item {color: #FFF; padding: 4px 50px 6px 5px; font-family: "
      "lmfont}QMenu::item:selected {background: ",
      kAccent},
+    {"; color: ", kOnAccent},
     {"}QSizeGrip {image: url(:/img/grip.svg); width: 16px; height: 16px}MError {background: "
      "rgba(0, 0, 0, 80%)}MError #Foot {border-radius: 5px; background: #DDD}MError #Btns "
      "{border-radius: 5px; background: #000}MError QPushButton {padding-top: 3px; "

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "downloads/DownloadStyle.h"
 #include "downloads/ServiceHosts.h"
 #include "player/BButton.h"
 
@@ -14,14 +15,13 @@ namespace {
 constexpr int kNoticeMarginPx = 15;
 constexpr int kListMarginPx = 15;
 constexpr int kRowSpacingPx = 15;
-const char *const kNoticeStyle = "background: #402; border-top: 1px solid #102;";
 
 QLabel *Notice(QString const &text) {
     auto *label = new QLabel(text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setContentsMargins(kNoticeMarginPx, kNoticeMarginPx, kNoticeMarginPx, kNoticeMarginPx);
-    label->setStyleSheet(QLatin1String(kNoticeStyle));
+    label->setStyleSheet(QLatin1String(DownloadStyle::kNotice));
     return label;
 }
 } // namespace
