@@ -405,9 +405,12 @@ class LearnerPath:
         for q in questions:
             places = []
             for x, y, w, h in q:
-                # The screen is laid out right to left in every language: the text lies left
-                # of its button.
-                ink = pixels.ink(area, x - cell + 30, y - 4, cell - 34, h + 8)
+                # The screen follows the interface's direction: the text lies after its
+                # button in reading order.
+                if self.language == "Farsi":
+                    ink = pixels.ink(area, x - cell + 30, y - 4, cell - 34, h + 8)
+                else:
+                    ink = pixels.ink(area, x + w + 4, y - 4, cell - 34, h + 8)
                 places.append((left + x + w // 2, EXAM_AREA[1] + y + h // 2, ink))
             out.append(places)
         return out

@@ -459,6 +459,9 @@ private slots:
         QFETCH(QList<int>, answers);
         QFETCH(int, look);
         QFETCH(QString, text);
+        // The row's texts are compared as their keys.
+        QCoreApplication::removeTranslator(&m_farsi);
+        auto restore = qScopeGuard([this] { QCoreApplication::installTranslator(&m_farsi); });
         WExam *exam = One(ExamItem(kExamA, 2, {{"mark", 100}, {"wait", wait}}));
         QCOMPARE(exam->MarkState().look, WMark::Nothing);
         Take(exam, answers);
