@@ -152,6 +152,8 @@ private slots:
         QCOMPARE(Stored(), QList<QByteArray>{expected});
         QVERIFY(Queued().isEmpty());
         QVERIFY(m_win->UploadsInFlight().isEmpty());
+        // The service logs an exchange when it ends, which may be after the window saw the answer.
+        QTRY_VERIFY(!m_svc->LogFor("/").isEmpty());
         QList<QJsonObject> const posts = m_svc->LogFor("/");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].value("body").toString().toLatin1(), expected.toHex());
@@ -248,6 +250,7 @@ private slots:
         QTRY_VERIFY(m_win->UploadsInFlight().isEmpty());
         QTest::qWait(600); // a second post, had there been one, ends within the service's delay
         QCOMPARE(Stored(), QList<QByteArray>{Record(110, "once")});
+        QTRY_VERIFY(!m_svc->LogFor("/").isEmpty());
         QCOMPARE(m_svc->LogFor("/").size(), 1);
         QVERIFY(Queued().isEmpty());
     }
@@ -293,6 +296,7 @@ private slots:
         QCOMPARE(m_svc->Control("{\"version\":" + rule + "}"), 200);
         Open(Api());
         QVERIFY(Settle(1));
+        QTRY_VERIFY(!m_svc->LogFor("/player/").isEmpty()); // logged when the exchange ends
         QCOMPARE(m_svc->LogFor("/player/").size(), 1);
         QCOMPARE(m_svc->LogFor("/player/")[0].value("query").toString(),
                  QStringLiteral("p=2&v=33&u=6b6f7276616e650000000001"));

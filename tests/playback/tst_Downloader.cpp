@@ -261,8 +261,11 @@ private slots:
         Run(servers);
         QVERIFY(WaitIdle());
         QCOMPARE(m_downloader->error.load(), error);
+        // The service logs an exchange when it ends on its side, which may be after the
+        // downloader saw the answer: wait for the expected requests, then read them.
+        QTRY_VERIFY2_WITH_TIMEOUT(Requests().mid(0, requests.size()) == requests,
+                                  qPrintable(Requests().join(", ")), 10000);
         const QStringList made = Requests();
-        QVERIFY2(made.mid(0, requests.size()) == requests, qPrintable(made.join(", ")));
         if (whole) {
             QCOMPARE(OnDisk(), m_content);
             QCOMPARE(m_downloader->offset.load(), qint64(m_content.size()));

@@ -326,11 +326,15 @@ private slots:
         m_decoder->Start(kMedia, Place(m_short, 0, 0b101), PlaybackSettings());
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_decoder->downloader()->busy, 10000);
-        QMap<int, int> hosts; // by attempt
-        for (const QJsonObject &e : m_service->LogFor(LogPath()))
-            hosts.insert(QUrlQuery(e.value("query").toString()).queryItemValue("r").toInt(),
-                         e.value("serverNumber").toInt());
-        QCOMPARE(hosts.values().mid(0, 5), (QList<int>{4, 0, 5, 1, 4}));
+        const auto hosts = [this] {
+            QMap<int, int> byAttempt;
+            for (const QJsonObject &e : m_service->LogFor(LogPath()))
+                byAttempt.insert(QUrlQuery(e.value("query").toString()).queryItemValue("r").toInt(),
+                                 e.value("serverNumber").toInt());
+            return byAttempt.values().mid(0, 5);
+        };
+        // The service logs an exchange when it ends, maybe after the download went idle.
+        QTRY_COMPARE(hosts(), (QList<int>{4, 0, 5, 1, 4}));
         QCOMPARE(OnDisk(), m_short);
     }
 
