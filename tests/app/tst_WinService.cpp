@@ -85,7 +85,8 @@ class tst_WinService : public QObject {
     // Replies finish on the event loop, so none has before this is called.
     bool Settle(int expected) {
         QSignalSpy finished(&m_win->Network(), &QNetworkAccessManager::finished);
-        return QTest::qWaitFor([&] { return finished.count() >= expected; }, kSettleMs);
+        return QTest::qWaitFor([&] { return finished.count() >= expected; },
+                               TestSupport::Scaled(kSettleMs));
     }
 
     // The record bodies the service stored, in arrival order.
@@ -450,7 +451,7 @@ private slots:
         QCOMPARE(m_svc->Control(R"({"upload":{}})"), 200);
         QProcess second;
         second.start(child, {app, Api(), "start"});
-        QVERIFY(second.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(TestSupport::Scaled(60000)));
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(second.readAllStandardOutput(), QByteArray("settled\n"));
         QVERIFY(Queued().isEmpty());

@@ -286,7 +286,7 @@ private slots:
         QVERIFY2(made.mid(0, requests.size()) == requests, qPrintable(made.join(" | ")));
         QCOMPARE(Last().code, code);
         if (whole) {
-            QCOMPARE(made.size(), requests.size());
+            QVERIFY2(made.size() == requests.size(), qPrintable(made.join(" | ")));
             QCOMPARE(Last().progress, 1.0);
             QCOMPARE(OnDisk(), m_content);
         } else {

@@ -27,8 +27,10 @@ constexpr int kContentBytes = 300000;
 Downloader::Timing Fast() {
     Downloader::Timing t;
     t.pauseStepMs = 1;
-    t.timeoutUnitMs = 300;
-    t.timeoutCapMs = 600;
+    // Short enough for the stalled rows, long enough that a loaded machine does not turn a slow
+    // answer (a 500 asking for a fresh start) into a time-out retried from the same byte.
+    t.timeoutUnitMs = TestSupport::Scaled(1000);
+    t.timeoutCapMs = TestSupport::Scaled(2000);
     return t;
 }
 

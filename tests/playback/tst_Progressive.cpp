@@ -141,8 +141,9 @@ private slots:
         m_decoder->SetOutputSize(640, 360);
         Downloader::Timing fast;
         fast.pauseStepMs = 1;
-        fast.timeoutUnitMs = 500;
-        fast.timeoutCapMs = 1000;
+        // A time-out that a loaded machine reaches turns an answer into a failed transfer.
+        fast.timeoutUnitMs = TestSupport::Scaled(1000);
+        fast.timeoutCapMs = TestSupport::Scaled(2000);
         m_decoder->downloader()->SetTiming(fast);
     }
 
