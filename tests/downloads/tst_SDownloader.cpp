@@ -281,7 +281,11 @@ private slots:
             return;
         }
         QVERIFY(WaitIdle());
-        QTRY_VERIFY(Requests().size() >= requests.size());
+        QTRY_VERIFY2(Requests().size() >= requests.size(),
+                     qPrintable(QStringLiteral("%1 of %2 log lines: %3")
+                                    .arg(Requests().size())
+                                    .arg(m_service->Log().size())
+                                    .arg(Requests().join(" | "))));
         const QStringList made = Requests();
         QVERIFY2(made.mid(0, requests.size()) == requests, qPrintable(made.join(" | ")));
         QCOMPARE(Last().code, code);

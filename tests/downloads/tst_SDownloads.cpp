@@ -321,6 +321,8 @@ private slots:
         WDownload *b = Add(1);
         m_queue->Set(0, 24);
         QCOMPARE(m_queue->Current(), a);
+        // Its transfer under way: a pause before the worker sent the request would leave none.
+        QTRY_VERIFY(!OnDisk(0).isEmpty());
         m_queue->Pause(true, Mid(0)); // playback starts item 0
         QVERIFY(!m_queue->Worker()->busy);
         QTRY_COMPARE(Queries(0).size(), 1);
