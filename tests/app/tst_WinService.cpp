@@ -85,7 +85,8 @@ class tst_WinService : public QObject {
     // Replies finish on the event loop, so none has before this is called.
     bool Settle(int expected) {
         QSignalSpy finished(&m_win->Network(), &QNetworkAccessManager::finished);
-        return QTest::qWaitFor([&] { return finished.count() >= expected; }, kSettleMs);
+        return QTest::qWaitFor([&] { return finished.count() >= expected; },
+                               TestSupport::Scaled(kSettleMs));
     }
 
     // The record bodies the service stored, in arrival order.
@@ -152,6 +153,8 @@ private slots:
         QCOMPARE(Stored(), QList<QByteArray>{expected});
         QVERIFY(Queued().isEmpty());
         QVERIFY(m_win->UploadsInFlight().isEmpty());
+        // The service logs an exchange when it ends, which may be after the window saw the answer.
+        QTRY_VERIFY(!m_svc->LogFor("/").isEmpty());
         QList<QJsonObject> const posts = m_svc->LogFor("/");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].value("body").toString().toLatin1(), expected.toHex());
@@ -248,6 +251,7 @@ private slots:
         QTRY_VERIFY(m_win->UploadsInFlight().isEmpty());
         QTest::qWait(600); // a second post, had there been one, ends within the service's delay
         QCOMPARE(Stored(), QList<QByteArray>{Record(110, "once")});
+        QTRY_VERIFY(!m_svc->LogFor("/").isEmpty());
         QCOMPARE(m_svc->LogFor("/").size(), 1);
         QVERIFY(Queued().isEmpty());
     }
@@ -293,6 +297,7 @@ private slots:
         QCOMPARE(m_svc->Control("{\"version\":" + rule + "}"), 200);
         Open(Api());
         QVERIFY(Settle(1));
+        QTRY_VERIFY(!m_svc->LogFor("/player/").isEmpty()); // logged when the exchange ends
         QCOMPARE(m_svc->LogFor("/player/").size(), 1);
         QCOMPARE(m_svc->LogFor("/player/")[0].value("query").toString(),
                  QStringLiteral("p=2&v=33&u=6b6f7276616e650000000001"));
@@ -446,7 +451,7 @@ private slots:
         QCOMPARE(m_svc->Control(R"({"upload":{}})"), 200);
         QProcess second;
         second.start(child, {app, Api(), "start"});
-        QVERIFY(second.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(TestSupport::Scaled(60000)));
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(second.readAllStandardOutput(), QByteArray("settled\n"));
         QVERIFY(Queued().isEmpty());

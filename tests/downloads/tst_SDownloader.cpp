@@ -3,6 +3,7 @@
 // the address form, the first request for empty and partial files, complete files, the finishing
 // rules (another server, retries alternating schemes, a fresh start, failures), stops, and files
 // that cannot be opened. Retry waits are shortened except where a stop during one is measured.
+#include <algorithm>
 #include <mutex>
 
 #include <QElapsedTimer>
@@ -98,7 +99,7 @@ class tst_SDownloader : public QObject {
     bool WaitIdle(int ms = 20000) {
         QElapsedTimer t;
         t.start();
-        while (m_worker->busy && t.elapsed() < ms)
+        while (m_worker->busy && t.elapsed() < TestSupport::Scaled(ms))
             QTest::qWait(5);
         return !m_worker->busy;
     }
@@ -110,12 +111,18 @@ class tst_SDownloader : public QObject {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_reports.isEmpty() ? Report{-9, -9, -9} : m_reports.last();
     }
-    // "<server> <scheme> <query>" of each request for the file, in the order they ended. Qt's
-    // HTTP layer may send a request again by itself when a connection closes early; such a
-    // repeat carries the same query and is counted once.
+    // "<server> <scheme> <query>" of each request for the file, in the order they arrived (the
+    // log's lines follow the order the exchanges ended: a redirect's exchange may end after the
+    // one it led to). Qt's HTTP layer may send a request again by itself when a connection
+    // closes early; such a repeat carries the same query and is counted once.
     QStringList Requests() const {
+        QList<QJsonObject> entries = m_service->LogFor(LogPath());
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const QJsonObject &a, const QJsonObject &b) {
+                             return a.value("arrival").toDouble() < b.value("arrival").toDouble();
+                         });
         QStringList made;
-        for (const QJsonObject &e : m_service->LogFor(LogPath())) {
+        for (const QJsonObject &e : entries) {
             const QString line =
                 QStringLiteral("%1 %2 %3")
                     .arg(e.value("serverNumber").toInt())
@@ -285,7 +292,7 @@ private slots:
         const QStringList made = Requests();
         QCOMPARE(Last().code, code);
         if (whole) {
-            QCOMPARE(made.size(), requests.size());
+            QVERIFY2(made.size() == requests.size(), qPrintable(made.join(" | ")));
             QCOMPARE(Last().progress, 1.0);
             QCOMPARE(OnDisk(), m_content);
         } else {
@@ -456,13 +463,18 @@ private slots:
         QCOMPARE(OnDisk(), m_content);
     }
 
-    // Stopping during the 15 s wait (shipping length) ends it within a step and reports -1.
+    // Stopping during the retry wait (shipping step) ends it within a step and reports -1.
     void stopDuringRetryWait() {
-        m_worker->SetTiming(SDownloader::Timing());
+        // The wait lasts until the stop, so that a loaded machine cannot let it pass unseen.
+        SDownloader::Timing timing;
+        timing.retrySteps = 100000;
+        m_worker->SetTiming(timing);
         WriteFile(m_content.left(1000));
+        // By attempt, so that a request the network layer sends again by itself after the
+        // early close is cut as well (a whole answer to it would leave no retry wait to stop).
         QVERIFY(StartService(
             {{"faults", QJsonArray{QJsonObject{
-                            {"closeAfterBytes", 5000}, {"throttleBps", 1000000}, {"times", 1}}}}}));
+                            {"attempt", 0}, {"closeAfterBytes", 5000}, {"throttleBps", 1000000}}}}}));
         m_worker->Start(Base(), FilePath(), m_content.size());
         QTRY_COMPARE_WITH_TIMEOUT(m_worker->Waits(), 1, 10000);
         QElapsedTimer t;
@@ -471,7 +483,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Last().code, -1, 5000);
         const qint64 ms = t.elapsed();
         qInfo("report %lld ms after the stop", ms);
-        QVERIFY2(ms < 1000, qPrintable(QString::number(ms))); // a step is 100 ms; the load varies
+        // A step is 100 ms; the rest is the machine's load, longer under the sanitizers.
+        QVERIFY2(ms < TestSupport::Scaled(1000), qPrintable(QString::number(ms)));
         QVERIFY(WaitIdle(1000));
         QCOMPARE(Last().progress, 6000.0 / m_content.size());
         QCOMPARE(OnDisk(), m_content.left(6000));

@@ -143,7 +143,7 @@ class tst_SDownloads : public QObject {
     bool Idle(int ms = 20000) {
         QElapsedTimer t;
         t.start();
-        while (m_queue->Worker()->busy && t.elapsed() < ms)
+        while (m_queue->Worker()->busy && t.elapsed() < TestSupport::Scaled(ms))
             QTest::qWait(5);
         QTest::qWait(20); // the reports queued before the worker went idle
         return !m_queue->Worker()->busy;
@@ -404,6 +404,8 @@ private slots:
         QVERIFY(Failed(a));
         QCOMPARE(OnDisk(1), m_content[1]);
         QVERIFY(Idle());
+        // The service logs the last refusal when its exchange ends, maybe after the row failed.
+        QTRY_VERIFY(Queries(0).size() >= 3);
         QCOMPARE(Queries(0).size(), 3);
     }
 

@@ -576,6 +576,8 @@ private slots:
         QVERIFY(!exams[0]->Running());
         QVERIFY(Screen()->WaitLabel()->text().endsWith(": 1:30"));
         QCOMPARE(StoredWait(kExamA), kStartTime + 90 - 10 * 60);
+        // The service logs the check when its exchange ends, maybe after the screen showed it.
+        QTRY_VERIFY(!m_svc->LogFor("/").isEmpty());
         QList<QJsonObject> const checks = m_svc->LogFor("/");
         QCOMPARE(checks.size(), 1);
         QCOMPARE(QByteArray::fromHex(checks[0].value("body").toString().toLatin1()),

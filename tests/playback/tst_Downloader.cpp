@@ -27,8 +27,10 @@ constexpr int kContentBytes = 300000;
 Downloader::Timing Fast() {
     Downloader::Timing t;
     t.pauseStepMs = 1;
-    t.timeoutUnitMs = 300;
-    t.timeoutCapMs = 600;
+    // Short enough for the stalled rows, long enough that a loaded machine does not turn a slow
+    // answer (a 500 asking for a fresh start) into a time-out retried from the same byte.
+    t.timeoutUnitMs = TestSupport::Scaled(1000);
+    t.timeoutCapMs = TestSupport::Scaled(2000);
     return t;
 }
 
@@ -261,8 +263,11 @@ private slots:
         Run(servers);
         QVERIFY(WaitIdle());
         QCOMPARE(m_downloader->error.load(), error);
+        // The service logs an exchange when it ends on its side, which may be after the
+        // downloader saw the answer: wait for the expected requests, then read them.
+        QTRY_VERIFY2_WITH_TIMEOUT(Requests().mid(0, requests.size()) == requests,
+                                  qPrintable(Requests().join(", ")), 10000);
         const QStringList made = Requests();
-        QVERIFY2(made.mid(0, requests.size()) == requests, qPrintable(made.join(", ")));
         if (whole) {
             QCOMPARE(OnDisk(), m_content);
             QCOMPARE(m_downloader->offset.load(), qint64(m_content.size()));

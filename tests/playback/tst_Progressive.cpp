@@ -144,8 +144,9 @@ private slots:
         m_decoder->SetOutputSize(640, 360);
         Downloader::Timing fast;
         fast.pauseStepMs = 1;
-        fast.timeoutUnitMs = 500;
-        fast.timeoutCapMs = 1000;
+        // A time-out that a loaded machine reaches turns an answer into a failed transfer.
+        fast.timeoutUnitMs = TestSupport::Scaled(1000);
+        fast.timeoutCapMs = TestSupport::Scaled(2000);
         m_decoder->downloader()->SetTiming(fast);
     }
 
@@ -416,11 +417,15 @@ private slots:
         m_decoder->Start(kMedia, Place(m_short, 0, 0b101), PlaybackSettings());
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_decoder->downloader()->busy, 10000);
-        QMap<int, int> hosts; // by attempt
-        for (const QJsonObject &e : m_service->LogFor(LogPath()))
-            hosts.insert(QUrlQuery(e.value("query").toString()).queryItemValue("r").toInt(),
-                         e.value("serverNumber").toInt());
-        QCOMPARE(hosts.values().mid(0, 5), (QList<int>{4, 0, 5, 1, 4}));
+        const auto hosts = [this] {
+            QMap<int, int> byAttempt;
+            for (const QJsonObject &e : m_service->LogFor(LogPath()))
+                byAttempt.insert(QUrlQuery(e.value("query").toString()).queryItemValue("r").toInt(),
+                                 e.value("serverNumber").toInt());
+            return byAttempt.values().mid(0, 5);
+        };
+        // The service logs an exchange when it ends, maybe after the download went idle.
+        QTRY_COMPARE(hosts(), (QList<int>{4, 0, 5, 1, 4}));
         QCOMPARE(OnDisk(), m_short);
     }
 

@@ -81,11 +81,11 @@ public:
         m_process.reset(new QProcess);
         m_process->start(TestSupport::ToolsDir() + "/korvane-service",
                          {"--die-with-parent", configPath});
-        if (!m_process->waitForStarted(10000))
+        if (!m_process->waitForStarted(TestSupport::Scaled(10000)))
             return false;
         while (!m_process->canReadLine()) {
-            if (m_process->state() != QProcess::Running || !m_process->waitForReadyRead(10000)) {
-                m_process->waitForFinished(10000);
+            if (m_process->state() != QProcess::Running || !m_process->waitForReadyRead(TestSupport::Scaled(10000))) {
+                m_process->waitForFinished(TestSupport::Scaled(10000));
                 return false;
             }
         }
@@ -102,7 +102,7 @@ public:
                        ? m_process->exitCode()
                        : -1;
         m_process->terminate();
-        if (!m_process->waitForFinished(10000)) {
+        if (!m_process->waitForFinished(TestSupport::Scaled(10000))) {
             m_process->kill();
             m_process->waitForFinished();
             return -1;
@@ -156,7 +156,7 @@ public:
         return rows;
     }
 
-    // Sends one request and waits for its end (at most timeoutMs).
+    // Sends one request and waits for its end (at most timeoutMs, scaled).
     Fetched Fetch(QNetworkRequest request, const QByteArray &method = "GET",
                   const QByteArray &body = {}, int timeoutMs = 20000) {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -166,7 +166,7 @@ public:
         QNetworkReply *reply = m_network.sendCustomRequest(request, method, body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(TestSupport::Scaled(timeoutMs), &loop, &QEventLoop::quit);
         if (!reply->isFinished())
             loop.exec();
         Fetched f;

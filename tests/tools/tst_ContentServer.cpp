@@ -95,6 +95,23 @@ private slots:
         QCOMPARE(e.value("clientGone").toBool(), false);
     }
 
+    // Lines are written as exchanges end; the arrival number keeps the order the requests came
+    // in, so a stalled first answer logged after a quick second one still reads as the first.
+    void arrivalOrder() {
+        QCOMPARE(m_svc->Control(R"({"faults":[{"attempt":0,"stallAfterBytes":1000}]})"), 200);
+        std::unique_ptr<QNetworkReply> stalled(
+            m_svc->Network().get(QNetworkRequest(m_svc->DownloadUrl(0, kPath, PlaybackQuery(0)))));
+        QTRY_VERIFY(stalled->bytesAvailable() >= 1000); // the service has taken the request
+        QCOMPARE(m_svc->Get(m_svc->DownloadUrl(1, kPath, PlaybackQuery(0, 1))).status, 200);
+        QTRY_COMPARE(m_svc->LogFor(kMediaPath).size(), 1);
+        stalled->abort(); // ends the stalled exchange: logged now, after the second
+        QTRY_COMPARE(m_svc->LogFor(kMediaPath).size(), 2);
+        const QList<QJsonObject> entries = m_svc->LogFor(kMediaPath);
+        QCOMPARE(entries[0].value("query").toString(), PlaybackQuery(0, 1)); // ended first
+        QCOMPARE(entries[1].value("query").toString(), PlaybackQuery(0));
+        QVERIFY(entries[1].value("arrival").toInt() < entries[0].value("arrival").toInt());
+    }
+
     // Each server number has its own address; numbers not configured have no listener.
     void serversAreDistinctHosts() {
         QTcpSocket s;

@@ -211,9 +211,10 @@ bool Connection::WaitForRequest() {
 // ---- LoopbackServer -------------------------------------------------------------------------
 
 LoopbackServer::LoopbackServer(RequestLog &log, SSL_CTX *tls) : m_log(log), m_tls(tls) {
-    set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+    set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
         if (Connection *c = Current()) {
             c->entryStarted = true;
+            c->entry.arrival = m_log.NextArrival();
             c->entry.method = req.method;
             c->entry.path = req.path;
             const size_t q = req.target.find('?');

@@ -40,6 +40,8 @@ void RequestLog::Write(const LogEntry &e) {
         o["error"] = QString::fromStdString(e.error);
     if (!e.body.empty())
         o["body"] = QString::fromStdString(e.body);
+    if (e.arrival)
+        o["arrival"] = static_cast<double>(e.arrival);
     const QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard<std::mutex> locker(m_lock);
     if (!m_file)

@@ -2,6 +2,7 @@
 // tests and people can follow what the service answered. Safe to use from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -21,6 +22,7 @@ struct LogEntry {
     std::string fault;       // the configured fault that shaped the answer, if any
     std::string error;       // what went wrong on a connection without an answer
     std::string body;        // request body in hex: uploads and exam checks, so tests see bytes
+    uint64_t arrival = 0;    // when the request arrived, counted from 1 over all listeners; 0: none
 };
 
 class RequestLog {
@@ -28,8 +30,12 @@ public:
     ~RequestLog();
     bool Open(const std::string &path, std::string *error);
     void Write(const LogEntry &entry);
+    // The next arrival number. Lines are written as exchanges end, which is not the order the
+    // requests came in when one ends late (a slow thread, a stalled answer).
+    uint64_t NextArrival() { return ++m_arrivals; }
 
 private:
     std::mutex m_lock;
+    std::atomic<uint64_t> m_arrivals{0};
     FILE *m_file = nullptr; // guarded by m_lock
 };
