@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "BuildSettings.h"
-#include "app/Startup.h"
+#include "core/Startup.h"
 
 namespace {
 

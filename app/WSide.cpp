@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Configs.h"
 #include "app/Win.h"
+#include "core/Configs.h"
 #include "downloads/SDownloads.h"
 #include "library/SCourses.h"
 #include "player/BButton.h"

@@ -11,17 +11,17 @@
 #include <QSizeGrip>
 #include <QWindow>
 
-#include "app/Configs.h"
-#include "app/Icon.h"
-#include "app/Progress.h"
-#include "app/Startup.h"
-#include "app/WDialog.h"
 #include "app/WSide.h"
+#include "core/Configs.h"
+#include "core/Icon.h"
+#include "core/Progress.h"
+#include "core/Startup.h"
+#include "core/WDialog.h"
+#include "downloads/SDownloads.h"
 #include "exam/MExam.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "library/WMedia.h"
-#include "downloads/SDownloads.h"
 #include "playback/Decoder.h"
 #include "playback/MImage.h"
 #include "playback/MVideo.h"
@@ -33,10 +33,10 @@
 #include "player/WHead.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
+#include "player/WPane.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
 
-QFontMetrics *Win::fmetrics = nullptr;
 
 namespace {
 QSize const kMinimumSize(352, 198);
@@ -114,8 +114,8 @@ Win::~Win() {
     if (m_awake)
         DisplaySleep::Release(m_aid);
     Icon::Clear();
-    delete fmetrics;
-    fmetrics = nullptr;
+    delete WPane::fmetrics;
+    WPane::fmetrics = nullptr;
 }
 
 void Win::MakeMetrics() {
@@ -123,14 +123,15 @@ void Win::MakeMetrics() {
     int const average = QFontMetrics(font).averageCharWidth();
     if (average > 0)
         font.setPointSize(int(std::floor(kSizeOverWidth / average)));
-    delete fmetrics;
-    fmetrics = new QFontMetrics(font);
+    delete WPane::fmetrics;
+    WPane::fmetrics = new QFontMetrics(font);
 }
 
 void Win::BuildSidebar() {
     m_side = new WSide(this);
     m_side->Add(new SCourses(this));
     m_course = new SCourse;
+    m_course->SetHost(this);
     m_side->Add(m_course);
     m_side->Home();
 }
@@ -168,7 +169,7 @@ void Win::Connect() {
     connect(foot->Side(), &QPushButton::clicked, this, &Win::SideTog);
     connect(m_main->Side(), &QPushButton::clicked, this, &Win::SideTog);
     ConnectError();
-    connect(m_main->Exam(), &MExam::Ended, this, &Win::ExamEnded);
+    connect(m_exam, &MExam::Ended, this, &Win::ExamEnded);
 }
 
 // Layout decision: the sidebar beside the player from 651 px on, below it when narrower.

@@ -15,13 +15,16 @@
 #include <QSet>
 
 #include "app/DisplaySleep.h"
-#include "app/NowPlaying.h"
 #include "app/Service.h"
 #include "app/VView.h"
+#include "exam/ExamHost.h"
+#include "library/CourseHost.h"
 #include "playback/MediaItem.h"
+#include "player/NowPlaying.h"
 
 class Decoder;
 class MError;
+class MExam;
 class MText;
 class QFontMetrics;
 class QGridLayout;
@@ -34,18 +37,13 @@ class WMain;
 class WMedia;
 class WSide;
 
-class Win : public QFrame {
+class Win : public QFrame, public CourseHost, public ExamHost {
     Q_OBJECT
 public:
     static constexpr int kNarrowBelowPx = 651; // narrower windows put the sidebar below
     static constexpr int kSeekStepSec = 10;
     static constexpr int kSpanUnitSec = 5; // viewed spans count in five-second units
     static constexpr int kTickMs = 1000;
-
-    // Metrics of the interface font at the point size whose average character is about 7.8 px
-    // wide, kept for the whole run; list texts are elided with it at 2300 px, so only extreme
-    // lengths are cut.
-    static QFontMetrics *fmetrics;
 
     // Builds and shows the window. Needs the settings record. Service requests go to the
     // template API; tests give their own local service's.
@@ -59,7 +57,7 @@ public:
 
     // Opens a course of the library into the course pane; nothing while a course is open.
     // Virtual for tests.
-    virtual void Course(QByteArray const &lid, QByteArray const &cid);
+    void Course(QByteArray const &lid, QByteArray const &cid) override;
     // Ends a failed opening: the error (unless code is 0) and the window back to the learner.
     void CourseLoad(int code, int sub, QString const &text);
     // Goes back from the open course to the course list, stopping what runs.
@@ -71,7 +69,7 @@ public:
     void Images(QJsonArray const &items);
     // Reports a failed query in the message dialog, whose one way out resets the database;
     // false when there was no error.
-    bool DbError(QSqlError const &error);
+    bool DbError(QSqlError const &error) override;
 
     // Starts a media item of the open course on the decoder.
     void StartMedia(WMedia *media, MediaItem const &item, NowPlaying const &info);
@@ -86,9 +84,11 @@ public:
     // Opens a content row of the open course (a click on the row): a text in the text viewer,
     // an exam on the exam screen, media on the decoder. A row out of the learner's access or
     // behind an unpassed exam shows its error instead.
-    virtual void Start(WContent *content);
+    void Start(WContent *content) override;
     // Deletes both local files of a media item, stopping it first when it is the one playing.
-    void Remove(WMedia *media);
+    void Remove(WMedia *media) override;
+    // Adds a variant of an item of the open course to the download list.
+    void Download(WMedia *media, int variant, qint64 size) override;
 
     // Whether the exam on the exam screen is running; if so, tells the learner that the exam is
     // not over. Nothing leaves a running exam: another row, the course pane's back button, closing.
@@ -101,16 +101,20 @@ public:
     virtual void PauseDownloads(bool pause, QByteArray const &mid);
     // Before a course's files (or one item's, when mid is not empty) are removed: the download
     // list's worker lets go of the file it fetches among them.
-    void ReleaseFiles(QByteArray const &lid, QByteArray const &cid, QByteArray const &mid);
+    void ReleaseFiles(QByteArray const &lid, QByteArray const &cid,
+                      QByteArray const &mid) override;
+    void CoursesChanged() override;
     // Leaves the open course for the course list, unless an exam runs; the exam screen forgets
     // its exam, whose row goes with the course pane.
-    void LeaveCourse();
+    void LeaveCourse() override;
     // The learner document of the open course's package, which the course opening hands over.
     void SetLearner(QJsonObject const &learner) { m_learner = learner; }
     QJsonObject const &Learner() const { return m_learner; }
     // A passed exam joins the learner document's "exams", stored at once, so the rows it gates
     // open without a new opening of the course.
-    void ExamPassed(QByteArray const &examId);
+    void ExamPassed(QByteArray const &examId) override;
+    // A counted attempt joins the upload queue (the exam answers record).
+    void ExamAnswers(QByteArray const &record) override;
 
     // The open course's package and course identifiers, which upload records carry.
     void SetCourseIds(QByteArray const &lid, QByteArray const &cid);
@@ -126,7 +130,7 @@ public:
     void CheckUpdate();
     // Asks the service whether the exam of the open course may start; done(error, wait) once.
     // Virtual for tests.
-    virtual void ExamCheck(QByteArray const &examId, std::function<void(int, int)> const &done);
+    void ExamCheck(QByteArray const &examId, std::function<void(int, int)> const &done) override;
     // Row ids of the upload queue whose post is in flight.
     QSet<int> const &UploadsInFlight() const { return m_sending; }
     Service &service() { return m_service; }
@@ -150,6 +154,7 @@ public:
     WExam *ExamTarget() const;
     MError *ErrorScreen() const { return m_error; }
     MText *TextScreen() const { return m_text; }
+    MExam *ExamScreen() const { return m_exam; }
     bool HoldsDisplayAwake() const { return m_awake; }
     // The package and the course of the open course.
     QByteArray const &Lid() const { return m_lid; }
@@ -253,6 +258,7 @@ private:
     WSide *m_side = nullptr;
     MError *m_error = nullptr;
     MText *m_text = nullptr;
+    MExam *m_exam = nullptr;
     QList<VView> m_spans;
 
     // the display-sleep assertion: at most one is held

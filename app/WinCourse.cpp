@@ -8,14 +8,15 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
-#include "app/Configs.h"
-#include "app/Store.h"
-#include "app/WDialog.h"
 #include "app/WSide.h"
 #include "app/Win.h"
-#include "downloads/CourseFolder.h"
-#include "downloads/DownloadAddress.h"
+#include "core/Configs.h"
+#include "core/CourseFolder.h"
+#include "core/DownloadAddress.h"
+#include "core/Store.h"
+#include "core/WDialog.h"
 #include "downloads/SDownloads.h"
 #include "errors/MError.h"
 #include "exam/MExam.h"
@@ -121,7 +122,7 @@ void Win::Course(QByteArray const &lid, QByteArray const &cid) {
 void Win::PrepareScreens(QString const &picture) {
     QDir const data(m_courseFolder.filePath(kData));
     m_main->Image()->SetFolder(data);
-    m_main->Exam()->SetFolder(data);
+    m_exam->SetFolder(data);
     m_main->SetDefaultImage(picture);
     if (CONFS->vgpu)
         AllowOpenGl();
@@ -303,6 +304,16 @@ void Win::Remove(WMedia *media) {
 void Win::ReleaseFiles(QByteArray const &lid, QByteArray const &cid, QByteArray const &mid) {
     if (SDownloads *downloads = m_side->Downloads())
         downloads->Release(lid, cid, mid);
+}
+
+void Win::Download(WMedia *media, int variant, qint64 size) {
+    if (SDownloads *downloads = m_side->Downloads())
+        downloads->Add(m_lid, m_cid, media->Id(), variant, size, media->Name());
+}
+
+void Win::CoursesChanged() {
+    // The card whose menu asked is deleted with the old list: not before its menu has returned.
+    QTimer::singleShot(1, this, [this] { m_side->Home(); });
 }
 
 void Win::PauseDownloads(bool pause, QByteArray const &mid) {

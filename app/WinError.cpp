@@ -2,16 +2,20 @@
 // overlay's buttons, and showing a failure.
 #include <QDesktopServices>
 
-#include "app/Startup.h"
 #include "app/Win.h"
+#include "core/Startup.h"
 #include "errors/MError.h"
+#include "exam/MExam.h"
+#include "library/MText.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
-#include "library/MText.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
 
 void Win::BuildScreens() {
+    m_exam = new MExam(m_main);
+    m_exam->SetHost(this);
+    m_main->SetExamScreen(m_exam);
     m_text = new MText(m_main);
     m_main->SetTextScreen(m_text);
     m_error = new MError(m_main);

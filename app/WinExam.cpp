@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 
-#include "app/Store.h"
-#include "app/WDialog.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "core/Store.h"
+#include "core/WDialog.h"
 #include "exam/MExam.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
@@ -17,7 +17,7 @@
 #include "player/WMain.h"
 
 bool Win::ExamActive() {
-    WExam *exam = m_main->Exam()->Current();
+    WExam *exam = m_exam->Current();
     if (!exam || !exam->Running())
         return false;
     auto *notice = new WDialog(this);
@@ -30,7 +30,7 @@ void Win::ShowExam(WExam *exam) {
     m_main->HideAll();
     m_main->Logo()->hide();
     m_main->Side()->show();
-    m_main->Exam()->Show(exam);
+    m_exam->Show(exam);
     m_main->Controls(true);
 }
 
@@ -38,7 +38,7 @@ void Win::LeaveCourse() {
     if (ExamActive())
         return;
     Stop(true, false);
-    m_main->Exam()->Forget();
+    m_exam->Forget();
     m_courseOpen = false;
     m_current = nullptr;
     // Nothing of the course stays on the player area, also not once the next course opens.
@@ -51,6 +51,10 @@ void Win::LeaveCourse() {
 void Win::ExamEnded() {
     if (!m_versionLater.isEmpty())
         UpdateAnswer(std::exchange(m_versionLater, QByteArray()));
+}
+
+void Win::ExamAnswers(QByteArray const &record) {
+    Upload(Service::kExamAnswers, record, false);
 }
 
 void Win::ExamPassed(QByteArray const &examId) {

@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include "app/Configs.h"
+#include "core/Configs.h"
 #include "playback/Decoder.h"
 #include "playback/Player.h"
 #include "player/WFoot.h"

@@ -6,9 +6,9 @@
 #include <QVariant>
 
 #include "BuildSettings.h"
-#include "app/Startup.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "core/Startup.h"
 #include "exam/MExam.h"
 #include "library/WExam.h"
 #include "player/WMain.h"
@@ -88,7 +88,7 @@ void Win::UpdateAnswer(QByteArray const &body) {
     int newest = 0;
     if (!Service::ParseVersion(body, &required, &newest) || newest <= Startup::kBuildNumber)
         return;
-    WExam const *exam = m_main->Exam()->Current();
+    WExam const *exam = m_exam->Current();
     if (exam && exam->Running()) {
         // Over a running exam the notice would leave it running out of sight: it waits for the
         // exam's end.

@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "app/CommandLine.h"
-#include "app/Configs.h"
-#include "app/Startup.h"
-#include "app/Store.h"
 #include "app/Win.h"
-#include "downloads/ServiceHosts.h"
+#include "core/Configs.h"
+#include "core/ServiceHosts.h"
+#include "core/Startup.h"
+#include "core/Store.h"
 
 #include "BuildSettings.h"
 

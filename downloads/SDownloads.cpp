@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
-#include "downloads/CourseFolder.h"
-#include "downloads/DownloadAddress.h"
+#include "core/CourseFolder.h"
+#include "core/DownloadAddress.h"
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
-#include "player/BButton.h"
 #include "playback/PostedCall.h"
+#include "player/BButton.h"
 
 SDownloads::SDownloads(QWidget *parent) : WPane(parent) {
     m_hostSuffix = DownloadAddress::DefaultSuffix();

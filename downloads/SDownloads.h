@@ -14,7 +14,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include "library/WPane.h"
+#include "player/WPane.h"
 
 class BButton;
 class QLabel;

@@ -7,8 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/ServiceHosts.h"
 #include "downloads/DownloadStyle.h"
-#include "downloads/ServiceHosts.h"
 #include "player/BButton.h"
 
 namespace {

@@ -16,17 +16,16 @@
 #include <QVariant>
 #include <QWheelEvent>
 
-#include "app/Configs.h"
-#include "app/Service.h"
-#include "app/Win.h"
+#include "core/Configs.h"
+#include "core/Json.h"
 #include "exam/BLoad.h"
+#include "exam/ExamHost.h"
 #include "exam/LImage.h"
 #include "exam/WQuestion.h"
-#include "library/Json.h"
 #include "library/WExam.h"
-#include "library/WPane.h"
 #include "library/WSearch.h"
 #include "player/WHead.h"
+#include "player/WPane.h"
 
 namespace {
 constexpr int kIdBytes = 12;
@@ -84,10 +83,6 @@ QSqlQuery StoredWait(QByteArray const &id) {
     q.addBindValue(id);
     q.exec();
     return q;
-}
-
-Win *Host(QWidget *widget) {
-    return qobject_cast<Win *>(widget->window());
 }
 } // namespace
 
@@ -394,10 +389,10 @@ void MExam::Starting() {
         if (self && check == self->m_check)
             self->Checked(error, wait);
     };
-    if (Win *win = Host(this))
-        win->ExamCheck(m_exam->Id(), done);
+    if (m_host)
+        m_host->ExamCheck(m_exam->Id(), done);
     else
-        done(-1, 0); // no window to ask through: as if the service could not be reached
+        done(-1, 0); // no host to ask through: as if the service could not be reached
 }
 
 void MExam::AbandonCheck() {
@@ -497,12 +492,11 @@ void MExam::Record(int correct, bool passed) {
     for (WQuestion *question : qAsConst(m_questions))
         if (question->Answer() >= 0)
             answers.append({question->Id(), question->Answer()});
-    Win *win = Host(this);
-    if (!win)
+    if (!m_host)
         return;
-    win->Upload(Service::kExamAnswers, Payload(m_exam->Id(), correct, answers), false);
+    m_host->ExamAnswers(Payload(m_exam->Id(), correct, answers));
     if (passed)
-        win->ExamPassed(m_exam->Id());
+        m_host->ExamPassed(m_exam->Id());
 }
 
 void MExam::Countdown(qint64 seconds) {

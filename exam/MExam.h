@@ -1,7 +1,7 @@
 // The exam screen over the player area: an exam's title and conditions, then its questions with
 // a countdown, the result, and the wait before a failed exam may be taken again. Asks the course
-// service before each attempt at an online exam and hands counted attempts to the main window's
-// upload queue. User-interface thread only.
+// service before each attempt at an online exam and hands counted attempts to its host (the main
+// window's upload queue). User-interface thread only.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,7 @@
 #include <QScrollArea>
 
 class BLoad;
+class ExamHost;
 class QLabel;
 class QRandomGenerator;
 class QTimer;
@@ -29,6 +30,10 @@ public:
     static constexpr int kPlaces = 4; // answers sit in a 2 x 2 grid
 
     explicit MExam(QWidget *parent = nullptr);
+
+    // Whom the screen asks before an attempt and tells of its end; without one an online exam
+    // cannot start and attempts go nowhere.
+    void SetHost(ExamHost *host) { m_host = host; }
 
     // Shows the exam screen for a row. The exam already on screen keeps its state and only
     // loses the chosen answers; another exam replaces the whole screen.
@@ -121,6 +126,7 @@ private:
     QPointer<WExam> m_exam;         // the exam shown; null after its row is gone
     QMetaObject::Connection m_gone; // forgets the exam when its row goes
     QDir m_folder;
+    ExamHost *m_host = nullptr;
     QLabel *m_timer;
     QList<WQuestion *> m_questions;
 

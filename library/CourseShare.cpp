@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "library/Json.h"
+#include "core/Json.h"
 
 namespace {
 constexpr qint64 kShowAllBit = 1; // learner confs: also show unpublished items

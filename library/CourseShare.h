@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 
-#include "app/Progress.h"
+#include "core/Progress.h"
 
 struct CourseShare {
     qint64 watched = 0; // seconds, each item counted up to its duration

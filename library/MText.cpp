@@ -11,7 +11,7 @@
 #include <QTextDocument>
 #include <QWheelEvent>
 
-#include "downloads/CourseFolder.h"
+#include "core/CourseFolder.h"
 #include "library/WText.h"
 #include "player/WHead.h"
 

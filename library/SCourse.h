@@ -6,14 +6,18 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "library/WSPane.h"
+#include "player/WSPane.h"
 
+class CourseHost;
 class QVBoxLayout;
 
 class SCourse : public WSPane {
     Q_OBJECT
 public:
     explicit SCourse(QWidget *parent = nullptr);
+
+    // Whom the pane and its rows ask to leave the course, open a row, act on files.
+    void SetHost(CourseHost *host) { m_host = host; }
 
     // Replaces the tree with the course's and shows the pane. dir: the course folder, whose
     // "data" holds the course's pictures. Malformed documents give an empty or partial tree.
@@ -26,4 +30,5 @@ public:
 
 private:
     QVBoxLayout *m_layout = nullptr;
+    CourseHost *m_host = nullptr;
 };

@@ -9,8 +9,8 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-#include "app/Store.h"
-#include "app/Win.h"
+#include "core/Store.h"
+#include "library/CourseHost.h"
 #include "library/CourseShare.h"
 #include "library/WCourse.h"
 #include "player/BButton.h"
@@ -20,7 +20,7 @@ constexpr int kListMarginPx = 15;
 constexpr int kListSpacingPx = 15;
 } // namespace
 
-SCourses::SCourses(Win *win, QWidget *parent) : WSPane(parent), m_win(win) {
+SCourses::SCourses(CourseHost *host, QWidget *parent) : WSPane(parent), m_host(host) {
     Back()->hide();
     Title()->setText(tr("Courses List"));
     m_downloads = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), kButtonIconPx,
@@ -40,15 +40,15 @@ bool SCourses::Load() {
 
     QSqlQuery q;
     if (!q.exec(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"))) {
-        if (m_win)
-            m_win->DbError(q.lastError());
+        if (m_host)
+            m_host->DbError(q.lastError());
         return false;
     }
     Progress::Items progress;
     bool const tracked = Progress::Load(&progress); // a database that keeps none shows none
     while (q.next()) {
         QJsonObject const info = QJsonDocument::fromJson(q.value(3).toByteArray()).object();
-        auto *row = new WCourse(m_win, q.value(0).toByteArray(), q.value(1).toByteArray(),
+        auto *row = new WCourse(m_host, q.value(0).toByteArray(), q.value(1).toByteArray(),
                                 q.value(2).toString(), info, list);
         if (tracked)
             ShowShare(row, progress);

@@ -4,19 +4,19 @@
 
 #include <QList>
 
-#include "app/Progress.h"
-#include "library/WSPane.h"
+#include "core/Progress.h"
+#include "player/WSPane.h"
 
 class BButton;
 class QLabel;
 class QVBoxLayout;
 class WCourse;
-class Win;
+class CourseHost;
 
 class SCourses : public WSPane {
     Q_OBJECT
 public:
-    explicit SCourses(Win *win, QWidget *parent = nullptr);
+    explicit SCourses(CourseHost *host, QWidget *parent = nullptr);
 
     // Rebuilds the rows from the database, newest opening first; with no course the list holds
     // the notice that tells how courses are added. A failed query goes to the window's database
@@ -36,7 +36,7 @@ private:
     // local progress.
     void ShowShare(WCourse *row, Progress::Items const &progress);
 
-    Win *m_win;
+    CourseHost *m_host;
     BButton *m_downloads;
     BButton *m_settings;
     QLabel *m_empty = nullptr;

@@ -8,65 +8,27 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-#include "app/Icon.h"
-#include "app/Win.h"
-#include "library/Json.h"
-#include "library/WPane.h"
-#include "library/WSegHead.h"
-#include "library/WSegment.h"
+#include "core/Icon.h"
+#include "library/CourseHost.h"
 #include "player/LElide.h"
+#include "player/WPane.h"
 
 namespace {
 constexpr qint64 kDaySec = 24 * 60 * 60;
 constexpr double kDisabledOpacity = 0.5;
-constexpr double kHeldArrowOpacity = 0.3;
-// Not 1.0: the arrow keeps being drawn through its effect.
-constexpr double kFreeArrowOpacity = 0.999;
 QString const kCurrentStyle =
     QStringLiteral("WContent {background: #e7d131} #name {font-weight: bold} "
                    "#desc, #time, #name {color: #FFF}");
-
-// Seconds the row's duration label shows, and the duration field itself.
-qint64 LabelSeconds(QJsonObject const &item, WContent::TYPE kind) {
-    switch (kind) {
-    case WContent::Media:
-        return Json::Long(item.value(QLatin1String("time"))) / 1000;
-    case WContent::Text:
-        return Json::Long(item.value(QLatin1String("time"))) * 60;
-    case WContent::Exam:
-        return Json::Long(
-                   Json::Obj(item.value(QLatin1String("exam"))).value(QLatin1String("time"))) *
-               60;
-    }
-    return 0;
-}
 } // namespace
 
-WContent::WContent(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
-                   bool enabled, TYPE kind)
-    : m_number(rowNumber), m_kind(kind), m_enabled(enabled), m_prerequisite(prerequisite),
-      m_segment(segment) {
-    QString const type = Json::Str(item.value(QLatin1String("type")));
-    QString const desc = Json::Str(item.value(QLatin1String("desc")));
-    m_name = Json::Str(item.value(QLatin1String("name")));
-    m_nameKey = m_name.toLower();
-    m_descKey = desc.toLower();
-    m_id = QByteArray::fromHex(Json::Str(item.value(QLatin1String("_id"))).toLatin1());
-    qint64 const duration =
-        kind == Exam
-            ? Json::Long(Json::Obj(item.value(QLatin1String("exam"))).value(QLatin1String("time")))
-            : LabelSeconds(item, kind);
-    m_duration = duration > INT_MAX || duration < INT_MIN ? 0 : int(duration);
-
-    m_shown = LabelSeconds(item, kind);
-    m_type = type;
+WContent::WContent(CourseDoc::Item const &item, WSegment *segment, WExam *prerequisite)
+    : m_item(item), m_desc(item.desc), m_prerequisite(prerequisite), m_segment(segment) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 6, 15, 6);
     layout->setSpacing(0);
-    // The label is made when first asked for: most rows are never current, and rich text is
-    // the dearest part of a row.
-    m_desc = desc;
-    if (!enabled) {
+    // The description's label is made when first asked for: most rows are never current, and
+    // rich text is the dearest part of a row.
+    if (!m_item.enabled) {
         auto *dim = new QGraphicsOpacityEffect(this);
         dim->setOpacity(kDisabledOpacity);
         setGraphicsEffect(dim);
@@ -87,13 +49,14 @@ void WContent::Populate() {
     // end of its reading direction; the tooltip has all of it.
     auto *name = new LElide(WPane::kElidePx);
     name->setObjectName(QStringLiteral("name"));
-    name->SetFullText(WPane::DirMark() + QString::number(m_number) + QStringLiteral(". ") + m_name);
+    name->SetFullText(WPane::DirMark() + QString::number(m_item.number) + QStringLiteral(". ") +
+                      m_item.name);
     m_nameLabel = name;
-    m_nameLabel->setToolTip(m_name);
+    m_nameLabel->setToolTip(m_item.name);
     row->addWidget(m_nameLabel);
     row->addStretch();
-    if (m_shown != 0) {
-        m_timeLabel = new QLabel(DurationText(m_shown));
+    if (m_item.labelSeconds != 0) {
+        m_timeLabel = new QLabel(DurationText(m_item.labelSeconds));
         m_timeLabel->setObjectName(QStringLiteral("time"));
         m_timeLabel->setContentsMargins(4, 3, 4, 0);
         row->addWidget(m_timeLabel);
@@ -103,7 +66,7 @@ void WContent::Populate() {
     m_mark->SetOnAccent(m_current);
     row->addWidget(m_mark);
     auto *icon = new QLabel;
-    icon->setPixmap(Icon::Icons.value(m_type));
+    icon->setPixmap(Icon::Icons.value(m_item.type));
     row->addWidget(icon);
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_line);
 }
@@ -129,7 +92,7 @@ QString WContent::DurationText(qint64 seconds) {
 }
 
 bool WContent::Search(QString const &query) {
-    bool const visible = query.isEmpty() || m_nameKey.contains(query) || m_descKey.contains(query);
+    bool const visible = CourseDoc::Matches(m_item, query);
     setVisible(visible);
     return visible;
 }
@@ -141,14 +104,7 @@ void WContent::Mark(bool current) {
     if (QLabel *label = DescLabel())
         label->setVisible(current);
     m_mark->SetOnAccent(current);
-    if (!m_segment)
-        return;
-    WSegHead *head = m_segment->Head();
-    head->SetClickable(!current);
-    head->ArrowOpacity()->setOpacity(current ? kHeldArrowOpacity : kFreeArrowOpacity);
-    m_segment->SetHoldsCurrent(current);
-    if (current)
-        m_segment->SetExpanded(true);
+    emit Marked(current);
 }
 
 QLabel *WContent::DescLabel() {
@@ -167,12 +123,12 @@ void WContent::ShowProgress(Progress::Item const &item) {
     m_tracked = true;
     m_progress = item;
     WMark::State state;
-    if (m_kind == Media && m_duration > 0 && !item.spans.isEmpty()) {
-        int const percent = Progress::Share(item.spans, m_duration);
-        state.look = Progress::Done(item.spans, m_duration) ? WMark::Check : WMark::Ring;
+    if (m_item.kind == CourseDoc::Item::Media && m_item.duration > 0 && !item.spans.isEmpty()) {
+        int const percent = Progress::Share(item.spans, m_item.duration);
+        state.look = Progress::Done(item.spans, m_item.duration) ? WMark::Check : WMark::Ring;
         state.percent = percent;
         state.text = tr("Watched %1.").arg(percent);
-    } else if (m_kind == Text && item.read) {
+    } else if (m_item.kind == CourseDoc::Item::Text && item.read) {
         state.look = WMark::Check;
         state.text = tr("Read.");
     }
@@ -190,7 +146,7 @@ void WContent::SetSpans(Spans const &spans) {
 void WContent::SetRead() {
     if (!m_tracked || m_progress.read)
         return;
-    if (!Progress::SetRead(m_id))
+    if (!Progress::SetRead(m_item.id))
         return;
     Progress::Item item = m_progress;
     item.read = true;
@@ -203,15 +159,11 @@ void WContent::SetMark(WMark::State const &state) {
         m_mark->SetState(state);
 }
 
-Win *WContent::Main() const {
-    return qobject_cast<Win *>(window());
-}
-
 void WContent::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return;
-    if (Win *win = Main())
-        win->Start(this);
+    if (m_host)
+        m_host->Start(this);
 }
 
 #include "moc_WContent.cpp"

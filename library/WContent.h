@@ -4,27 +4,30 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 
-#include "app/Progress.h"
+#include "core/Progress.h"
+#include "library/CourseDoc.h"
 #include "library/WMark.h"
 #include "library/WSearch.h"
 
 class QLabel;
-class Win;
+class CourseHost;
 class WExam;
 class WSegment;
 
 class WContent : public WSearch {
     Q_OBJECT
 public:
-    enum TYPE { Media = 0, Text = 1, Exam = 2 };
+    enum TYPE {
+        Media = CourseDoc::Item::Media,
+        Text = CourseDoc::Item::Text,
+        Exam = CourseDoc::Item::Exam
+    };
 
-    // A row for the item, numbered rowNumber. enabled: the item lies in one of the learner's
-    // access ranges; prerequisite: the exam to pass before the row opens (may be null).
-    WContent(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
-             bool enabled, TYPE kind);
+    // A row for the item; prerequisite: the row of the exam to pass before the row opens (may
+    // be null).
+    WContent(CourseDoc::Item const &item, WSegment *segment, WExam *prerequisite);
 
     bool Search(QString const &query) override;
     // Highlights the row as the current one, or stops doing so; a current row's segment is
@@ -35,15 +38,17 @@ public:
     // for a day or more, and for negative values.
     static QString DurationText(qint64 seconds);
 
-    int Number() const { return m_number; }
-    QString const &Name() const { return m_name; }
-    QString const &NameKey() const { return m_nameKey; }
-    QString const &DescKey() const { return m_descKey; }
-    TYPE Kind() const { return m_kind; }
-    bool Enabled() const { return m_enabled; }
+    // The item the row shows, as read from the course's documents.
+    CourseDoc::Item const &Value() const { return m_item; }
+    int Number() const { return m_item.number; }
+    QString const &Name() const { return m_item.name; }
+    QString const &NameKey() const { return m_item.nameKey; }
+    QString const &DescKey() const { return m_item.descKey; }
+    TYPE Kind() const { return TYPE(m_item.kind); }
+    bool Enabled() const { return m_item.enabled; }
     // Media: seconds; text: seconds; exam: minutes.
-    int Duration() const { return m_duration; }
-    QByteArray const &Id() const { return m_id; }
+    int Duration() const { return m_item.duration; }
+    QByteArray const &Id() const { return m_item.id; }
     WExam *Prerequisite() const { return m_prerequisite; }
     WSegment *Segment() const { return m_segment; }
     bool IsCurrent() const { return m_current; }
@@ -69,28 +74,25 @@ public:
     WMark::State const &MarkState() const { return m_markState; }
     // Null until the first line exists.
     WMark *ProgressMark() const { return m_mark; }
+    // The course pane gives its rows its host when it builds them.
+    void SetHost(CourseHost *host) { m_host = host; }
+
+signals:
+    // The row became the current one or stopped being it; its segment holds itself open.
+    void Marked(bool current);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void SetMark(WMark::State const &state);
-    // The main window that opens rows; null while the row is not inside it.
-    Win *Main() const;
+    // Whom the row asks to open it and act on its files; null outside a course pane.
+    CourseHost *Host() const { return m_host; }
 
 private:
-    int m_number;
-    QString m_name;
-    QString m_nameKey;
-    QString m_descKey;
+    CourseDoc::Item m_item;
     QString m_desc; // until the description label is made
-    TYPE m_kind;
-    bool m_enabled;
     bool m_current = false;
-    int m_duration = 0;
-    QByteArray m_id;
     WExam *m_prerequisite;
     WSegment *m_segment;
-    qint64 m_shown = 0; // seconds on the duration label
-    QString m_type;
     QWidget *m_line = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_timeLabel = nullptr;
@@ -99,4 +101,5 @@ private:
     Progress::Item m_progress;
     WMark::State m_markState;
     WMark *m_mark = nullptr;
+    CourseHost *m_host = nullptr;
 };

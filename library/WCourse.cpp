@@ -17,20 +17,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/Progress.h"
-#include "app/Startup.h"
-#include "app/Store.h"
-#include "app/WDialog.h"
-#include "app/WSide.h"
-#include "app/Win.h"
-#include "downloads/CourseFolder.h"
+#include "core/CourseFolder.h"
+#include "core/Progress.h"
+#include "core/Startup.h"
+#include "core/Store.h"
+#include "core/WDialog.h"
+#include "library/CourseHost.h"
 #include "library/WAction.h"
-#include "library/WPane.h"
 #include "library/WSearch.h"
+#include "player/WPane.h"
 
 namespace {
 constexpr int kSpacingPx = 5;
-constexpr int kRebuildDelayMs = 1; // the list is rebuilt once the menu has returned
 constexpr int kShareBarPx = 4;
 QString const kShareBarSheet =
     QStringLiteral("QProgressBar {background: rgba(0, 0, 0, 25); border: 0}"
@@ -43,9 +41,9 @@ WCourse::FolderChooser WCourse::chooseFolder = [](QWidget *parent, QString const
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
 };
 
-WCourse::WCourse(Win *win, QByteArray const &lid, QByteArray const &cid, QString const &path,
+WCourse::WCourse(CourseHost *host, QByteArray const &lid, QByteArray const &cid, QString const &path,
                  QJsonObject const &info, QWidget *parent)
-    : QWidget(parent), m_win(win), m_path(path), m_lid(lid), m_cid(cid) {
+    : QWidget(parent), m_host(host), m_path(path), m_lid(lid), m_cid(cid) {
     setObjectName(QStringLiteral("course"));
     grabGesture(Qt::TapAndHoldGesture);
     QString const name = info.value(QStringLiteral("name")).toString();
@@ -95,8 +93,8 @@ bool WCourse::event(QEvent *event) {
             return true;
         }
         if (mouse->button() == Qt::LeftButton) {
-            if (m_win)
-                m_win->Course(m_lid, m_cid);
+            if (m_host)
+                m_host->Course(m_lid, m_cid);
             return true;
         }
         return false;
@@ -185,11 +183,11 @@ void WCourse::DeleteFiles() {
     dialog->Button(tr("Cancel"));
     QByteArray const lid = m_lid;
     QByteArray const cid = m_cid;
-    Win *win = m_win;
-    dialog->Button(tr("Delete Files"), [path, lid, cid, win] {
+    CourseHost *host = m_host;
+    dialog->Button(tr("Delete Files"), [path, lid, cid, host] {
         // The download list's worker lets go of the course's files before they go.
-        if (win)
-            win->ReleaseFiles(lid, cid, QByteArray());
+        if (host)
+            host->ReleaseFiles(lid, cid, QByteArray());
         // Only what the course's documents name goes: the folder may be the learner's home or
         // shared with another course, so it is never removed with what else it holds.
         QSqlQuery q;
@@ -208,18 +206,18 @@ void WCourse::DeleteCourse() {
     auto *dialog = new WDialog(window());
     QByteArray const lid = m_lid;
     QByteArray const cid = m_cid;
-    Win *win = m_win;
+    CourseHost *host = m_host;
     dialog->Button(tr("Cancel"));
-    dialog->Button(tr("Delete Course"), [lid, cid, win] {
-        if (win)
-            win->ReleaseFiles(lid, cid, QByteArray());
+    dialog->Button(tr("Delete Course"), [lid, cid, host] {
+        if (host)
+            host->ReleaseFiles(lid, cid, QByteArray());
         QSqlQuery q;
         q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
         q.addBindValue(lid);
         q.addBindValue(cid);
         q.exec();
-        if (win)
-            QTimer::singleShot(kRebuildDelayMs, win, [win] { win->Side()->Home(); });
+        if (host)
+            host->CoursesChanged();
     });
     dialog->Message(tr("Delete %1 Course?").arg(m_nameKey.toHtmlEscaped()), true);
 }

@@ -14,7 +14,7 @@
 class QLabel;
 class QMenu;
 class QProgressBar;
-class Win;
+class CourseHost;
 
 class WCourse : public QWidget {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
 
     // info is the course info document; win receives the open request and rebuilds the list
     // after a deletion (may be null in tests of the row alone).
-    WCourse(Win *win, QByteArray const &lid, QByteArray const &cid, QString const &path,
+    WCourse(CourseHost *host, QByteArray const &lid, QByteArray const &cid, QString const &path,
             QJsonObject const &info, QWidget *parent = nullptr);
 
     // Visible for an empty query or one found in the lower-cased name or description.
@@ -69,7 +69,7 @@ private:
     void DeleteCourse();
     void ClearProgress();
 
-    Win *m_win;
+    CourseHost *m_host;
     QLabel *m_name;
     QLabel *m_desc;
     QString m_nameKey;

@@ -1,13 +1,11 @@
 #include "library/WExam.h"
 
-#include <algorithm>
 
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
 
-#include "library/Json.h"
 
 namespace {
 constexpr qint64 kMinuteSec = 60;
@@ -18,20 +16,8 @@ constexpr qint64 kDayMin = 24 * 60;
 std::function<qint64()> WExam::now = [] { return QDateTime::currentSecsSinceEpoch(); };
 int WExam::refreshMs = 60 * 1000; // the wait shows whole minutes
 
-WExam::WExam(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
-             bool enabled, QJsonArray const &passed)
-    : WContent(rowNumber, item, segment, prerequisite, enabled, Exam) {
-    QJsonObject const exam = Json::Obj(item.value(QLatin1String("exam")));
-    // Passes are stored in lower case; the document may write its ids in capitals.
-    QJsonValue const id = item.value(QLatin1String("_id"));
-    m_passed = std::any_of(passed.begin(), passed.end(),
-                           [&id](QJsonValue const &pass) { return Json::SameId(pass, id); });
-    m_preq = Json::Long(exam.value(QLatin1String("preq"))) != 0;
-    m_online = Json::Long(exam.value(QLatin1String("online"))) != 0;
-    m_mark = Json::Int(exam.value(QLatin1String("mark")));
-    m_wait = Json::Int(exam.value(QLatin1String("wait")));
-    m_questions = Json::Arr(item.value(QLatin1String("items")));
-}
+WExam::WExam(CourseDoc::Item const &item, WSegment *segment, WExam *prerequisite)
+    : WContent(item, segment, prerequisite), m_passed(item.passed) {}
 
 qint64 WExam::WaitLeft() const {
     QSqlQuery q;
@@ -39,7 +25,7 @@ qint64 WExam::WaitLeft() const {
     q.addBindValue(Id());
     if (!q.exec() || !q.next())
         return 0;
-    return qMax<qint64>(0, q.value(0).toLongLong() + qint64(m_wait) * kMinuteSec - now());
+    return qMax<qint64>(0, q.value(0).toLongLong() + qint64(Value().waitMinutes) * kMinuteSec - now());
 }
 
 // Rounded up to whole minutes, so the row never says the wait is over before it is; hours and

@@ -18,22 +18,20 @@ public:
     static std::function<qint64()> now;
     static int refreshMs;
 
-    // passed: the learner's list of passed exam ids.
-    WExam(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
-          bool enabled, QJsonArray const &passed);
+    WExam(CourseDoc::Item const &item, WSegment *segment, WExam *prerequisite);
 
     bool Passed() const { return m_passed; }
     void SetPassed(bool passed) { m_passed = passed; }
     bool Running() const { return m_running; }
     void SetRunning(bool running) { m_running = running; }
     // Later rows need this exam passed.
-    bool IsPrerequisite() const { return m_preq; }
+    bool IsPrerequisite() const { return Value().gates; }
     // The service is asked before each start and told of failures.
-    bool Online() const { return m_online; }
-    int MinPercent() const { return m_mark; }
-    int WaitMinutes() const { return m_wait; }
-    int QuestionCount() const { return m_questions.size(); }
-    QJsonArray const &Questions() const { return m_questions; }
+    bool Online() const { return Value().online; }
+    int MinPercent() const { return Value().minPercent; }
+    int WaitMinutes() const { return Value().waitMinutes; }
+    int QuestionCount() const { return Value().questions.size(); }
+    QJsonArray const &Questions() const { return Value().questions; }
 
     // The mark shows passed, or the wait left after a failed attempt (from the stored wait
     // timestamp); the item's own progress does not count for an exam.
@@ -47,11 +45,6 @@ public:
 
 private:
     bool m_passed;
-    bool m_preq;
-    bool m_online;
     bool m_running = false;
-    int m_mark;
-    int m_wait;
-    QJsonArray m_questions;
     QTimer *m_refresh = nullptr;
 };

@@ -7,41 +7,25 @@
 #include <QPointer>
 #include <QTapAndHoldGesture>
 
-#include "app/Configs.h"
-#include "app/WDialog.h"
-#include "app/Win.h"
-#include "app/WSide.h"
-#include "downloads/CourseFolder.h"
-#include "downloads/SDownloads.h"
-#include "library/Json.h"
+#include "core/Configs.h"
+#include "core/CourseFolder.h"
+#include "core/WDialog.h"
+#include "library/CourseHost.h"
 #include "library/WAction.h"
 
-WMedia::WMedia(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
-               bool enabled, SCourse *pane, QDir const &dir)
-    : WContent(rowNumber, item, segment, prerequisite, enabled, Media), m_pane(pane), m_dir(dir) {
-    m_audio = Json::Str(item.value(QLatin1String("type"))) == QLatin1String("aud");
-    QJsonArray const sizes = Json::Arr(item.value(QLatin1String("size")));
-    QJsonArray const servers = Json::Arr(item.value(QLatin1String("cdn")));
-    for (int v = 0; v < 2; ++v) {
-        m_sizes[v] = Json::Long(sizes.at(v));
-        m_servers[v] = Json::Int(servers.at(v));
-    }
-    m_image = Json::Str(item.value(QLatin1String("img")));
-    for (QJsonValue const &entry : Json::Arr(item.value(QLatin1String("items")))) {
-        QJsonObject const chapter = Json::Obj(entry);
-        m_chapters.append(Chapter{Json::Str(chapter.value(QLatin1String("name"))),
-                                  Json::Int(chapter.value(QLatin1String("time")))});
-    }
+WMedia::WMedia(CourseDoc::Item const &item, WSegment *segment, WExam *prerequisite,
+               SCourse *pane, QDir const &dir)
+    : WContent(item, segment, prerequisite), m_pane(pane), m_dir(dir) {
     grabGesture(Qt::TapAndHoldGesture);
 }
 
 MediaItem WMedia::Item() const {
     MediaItem item;
     item.id = Id();
-    item.size = m_sizes[0];
-    item.lowSize = m_sizes[1];
-    item.servers = m_servers[0];
-    item.lowServers = m_servers[1];
+    item.size = Value().sizes[0];
+    item.lowSize = Value().sizes[1];
+    item.servers = Value().servers[0];
+    item.lowServers = Value().servers[1];
     return item;
 }
 
@@ -49,9 +33,9 @@ NowPlaying WMedia::Info() const {
     NowPlaying info;
     info.name = Name();
     info.duration = Duration();
-    info.chapters = m_chapters;
-    info.video = !m_audio;
-    info.image = m_image;
+    info.chapters = Value().chapters;
+    info.video = !Value().audio;
+    info.image = Value().image;
     return info;
 }
 
@@ -61,8 +45,8 @@ bool WMedia::event(QEvent *event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
-            if (Win *win = Main())
-                win->Start(this);
+            if (CourseHost *host = Host())
+                host->Start(this);
             return true;
         }
         if (mouse->button() == Qt::RightButton) {
@@ -83,11 +67,11 @@ bool WMedia::event(QEvent *event) {
 
 QMenu *WMedia::BuildMenu() {
     auto *menu = new QMenu(this);
-    bool const low = CONFS && CONFS->vlow && m_sizes[1] != 0;
+    bool const low = CONFS && CONFS->vlow && Value().sizes[1] != 0;
     CourseFolder::Variant const variant =
         low ? CourseFolder::Variant::Low : CourseFolder::Variant::Normal;
     CourseFolder const folder(m_dir.path());
-    qint64 const size = m_sizes[low ? 1 : 0];
+    qint64 const size = Value().sizes[low ? 1 : 0];
     if (folder.StoredLength(Id(), variant) < size) {
         auto *add = new WAction(tr("Add to Download List"), menu);
         connect(add, &QAction::triggered, this, [this, low, size] { AddDownload(low, size); });
@@ -125,10 +109,8 @@ void WMedia::Menu(QPoint const &globalPos) {
 // The download list inserts the row, shows it and starts it when the queue may run; a variant
 // already queued adds nothing.
 void WMedia::AddDownload(bool low, qint64 size) {
-    Win *win = Main();
-    if (!win || !win->Side()->Downloads())
-        return;
-    win->Side()->Downloads()->Add(win->Lid(), win->Cid(), Id(), low ? 1 : 0, size, Name());
+    if (CourseHost *host = Host())
+        host->Download(this, low ? 1 : 0, size);
 }
 
 void WMedia::MarkWatched() {
@@ -148,8 +130,8 @@ void WMedia::ConfirmDelete() {
     QPointer<WMedia> self(this);
     dialog->Button(tr("Delete File"), [self] {
         if (self)
-            if (Win *win = self->Main())
-                win->Remove(self);
+            if (CourseHost *host = self->Host())
+                host->Remove(self);
     });
     dialog->Message(tr("Delete %1 File?").arg(Name().toHtmlEscaped()), true);
 }

@@ -5,9 +5,9 @@
 
 #include <QDir>
 
-#include "app/NowPlaying.h"
 #include "library/WContent.h"
 #include "playback/MediaItem.h"
+#include "player/NowPlaying.h"
 
 class QMenu;
 class SCourse;
@@ -16,8 +16,8 @@ class WAction;
 class WMedia : public WContent {
     Q_OBJECT
 public:
-    WMedia(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
-           bool enabled, SCourse *pane, QDir const &dir);
+    WMedia(CourseDoc::Item const &item, WSegment *segment, WExam *prerequisite, SCourse *pane,
+           QDir const &dir);
 
     // Builds the context menu and runs it at a global position.
     void Menu(QPoint const &globalPos);
@@ -26,13 +26,13 @@ public:
     // "Mark as Watched" until all of it is, "Clear Progress" once some is.
     QMenu *BuildMenu();
 
-    bool Audio() const { return m_audio; }
-    qint64 Size(int variant) const { return m_sizes[variant]; }
-    int Servers(int variant) const { return m_servers[variant]; }
-    QString const &Image() const { return m_image; }
+    bool Audio() const { return Value().audio; }
+    qint64 Size(int variant) const { return Value().sizes[variant]; }
+    int Servers(int variant) const { return Value().servers[variant]; }
+    QString const &Image() const { return Value().image; }
     SCourse *Pane() const { return m_pane; }
     QDir const &Dir() const { return m_dir; }
-    Chapters const &ChapterList() const { return m_chapters; }
+    Chapters const &ChapterList() const { return Value().chapters; }
 
     // What a playback run and the player screen need of the item.
     MediaItem Item() const;
@@ -47,11 +47,6 @@ private:
     void MarkWatched();
     void ClearProgress();
 
-    bool m_audio;
-    qint64 m_sizes[2];
-    int m_servers[2];
-    QString m_image;
     SCourse *m_pane;
     QDir m_dir;
-    Chapters m_chapters;
 };

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 
-#include "library/WPane.h"
+#include "player/WPane.h"
 
 namespace {
 QString const kLinkColour = QStringLiteral("#00F");

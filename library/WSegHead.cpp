@@ -5,12 +5,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "app/Icon.h"
-#include "library/WPane.h"
-#include "library/WSegment.h"
+#include "core/Icon.h"
 #include "player/LElide.h"
+#include "player/WPane.h"
 
-WSegHead::WSegHead(WSegment *segment, QString const &name) : m_segment(segment) {
+WSegHead::WSegHead(QString const &name) {
     setObjectName(QStringLiteral("head"));
     setCursor(Qt::PointingHandCursor);
     auto *layout = new QHBoxLayout(this);
@@ -39,5 +38,7 @@ void WSegHead::Expand(bool expanded) {
 void WSegHead::mouseReleaseEvent(QMouseEvent *event) {
     if (!m_clickable || event->button() != Qt::LeftButton)
         return;
-    m_segment->SetExpanded(!m_segment->Expanded());
+    emit Clicked();
 }
+
+#include "moc_WSegHead.cpp"

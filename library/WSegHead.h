@@ -6,11 +6,11 @@
 
 class QGraphicsOpacityEffect;
 class QLabel;
-class WSegment;
 
 class WSegHead : public QWidget {
+    Q_OBJECT
 public:
-    WSegHead(WSegment *segment, QString const &name);
+    explicit WSegHead(QString const &name);
 
     // Shows the expanded or the collapsed arrow.
     void Expand(bool expanded);
@@ -21,6 +21,10 @@ public:
     QLabel *Name() const { return m_name; }
     QGraphicsOpacityEffect *ArrowOpacity() const { return m_opacity; }
 
+signals:
+    // A left click while the head is clickable: the segment folds or unfolds.
+    void Clicked();
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -28,6 +32,5 @@ private:
     bool m_clickable = true;
     QLabel *m_name;
     QLabel *m_arrow;
-    WSegment *m_segment;
     QGraphicsOpacityEffect *m_opacity;
 };

@@ -3,28 +3,31 @@
 // GUI thread.
 #pragma once
 
+#include "library/CourseDoc.h"
 #include "library/WSearch.h"
 
 class QLabel;
 class QVBoxLayout;
+class WContent;
 class WSegHead;
 
 class WSegment : public WSearch {
     Q_OBJECT
 public:
-    // name and desc are kept as given, not lower-cased: a segment matches them unchanged.
-    WSegment(QString const &name, QString const &desc, QWidget *parent = nullptr);
+    explicit WSegment(CourseDoc::Segment const &segment, QWidget *parent = nullptr);
 
     bool Search(QString const &query) override;
+    // Puts a row of the segment at the end of its body; while the row is the current one the
+    // segment stays open and its head does not fold it.
+    void Add(WContent *row);
 
     // Shows or hides the body and turns the header's arrow to match.
     void SetExpanded(bool expanded);
     bool Expanded() const { return m_expanded; }
     bool HoldsCurrent() const { return m_holdsCurrent; }
-    void SetHoldsCurrent(bool holds) { m_holdsCurrent = holds; }
 
-    QString const &Name() const { return m_name; }
-    QString const &Desc() const { return m_desc; }
+    QString const &Name() const { return m_value.name; }
+    QString const &Desc() const { return m_value.desc; }
     WSegHead *Head() const { return m_head; }
     QWidget *Body() const { return m_body; }
     QVBoxLayout *BodyLayout() const { return m_bodyLayout; }
@@ -32,8 +35,9 @@ public:
     QLabel *DescLabel() const { return m_descLabel; }
 
 private:
-    QString m_name;
-    QString m_desc;
+    void Hold(bool current);
+
+    CourseDoc::Segment m_value;
     bool m_expanded = false;
     bool m_holdsCurrent = false;
     WSegHead *m_head;

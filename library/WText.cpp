@@ -2,12 +2,9 @@
 
 #include <QUrl>
 
-#include "library/Json.h"
 
-WText::WText(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
-             bool enabled, QDir const &dir)
-    : WContent(rowNumber, item, segment, prerequisite, enabled, Text),
-      m_body(Pictures(Json::Str(item.value(QLatin1String("text"))), dir)),
+WText::WText(CourseDoc::Item const &item, WSegment *segment, WExam *prerequisite, QDir const &dir)
+    : WContent(item, segment, prerequisite), m_body(Pictures(item.body, dir)),
       m_data(dir.absoluteFilePath(QStringLiteral("data"))) {}
 
 QString WText::Pictures(QString const &html, QDir const &dir) {

@@ -9,8 +9,7 @@
 class WText : public WContent {
     Q_OBJECT
 public:
-    WText(int rowNumber, QJsonObject const &item, WSegment *segment, WExam *prerequisite,
-          bool enabled, QDir const &dir);
+    WText(CourseDoc::Item const &item, WSegment *segment, WExam *prerequisite, QDir const &dir);
 
     // Every "/img" of a body (case-sensitive) becomes the file address of the data folder,
     // percent-encoded, so that any folder name reads back as the same path.

@@ -9,7 +9,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include "downloads/DownloadAddress.h"
+#include "core/DownloadAddress.h"
 #include "playback/Decoder.h"
 #include "playback/PostedCall.h"
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "downloads/CourseFolder.h"
+#include "core/CourseFolder.h"
 
 // Qt's own image blur (exported by QtWidgets, used by its blur effect).
 QT_BEGIN_NAMESPACE

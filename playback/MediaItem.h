@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QMetaType>
 
-#include "downloads/CourseFolder.h"
+#include "core/CourseFolder.h"
 
 struct MediaItem {
     QByteArray id;      // raw 12-byte item identifier

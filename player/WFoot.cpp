@@ -5,7 +5,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/Configs.h"
+#include "core/Configs.h"
 #include "player/BButton.h"
 #include "player/LElide.h"
 #include "player/LTime.h"

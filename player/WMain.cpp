@@ -2,7 +2,6 @@
 
 #include <QResizeEvent>
 
-#include "exam/MExam.h"
 #include "playback/MImage.h"
 #include "playback/MVideoC.h"
 #include "playback/MVideoG.h"
@@ -44,9 +43,8 @@ void WMain::Init() {
     m_image = new MImage(this);
     m_load = new MLoad(this);
     m_load->hide();
-    m_exam = new MExam(this);
-    // The text viewer comes from the main window (SetTextScreen), which owns the text rows it
-    // shows.
+    // The exam screen and the text viewer come from the main window (SetExamScreen,
+    // SetTextScreen), which owns the rows they show.
     m_side = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 34);
     m_side->setParent(this);
     m_side->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
@@ -64,7 +62,7 @@ void WMain::Init() {
 
 QList<QWidget *> WMain::Screens() const {
     QList<QWidget *> screens;
-    for (QWidget *w : {static_cast<QWidget *>(m_load), static_cast<QWidget *>(m_exam), m_text,
+    for (QWidget *w : {static_cast<QWidget *>(m_load), m_exam, m_text,
                        static_cast<QWidget *>(m_image), m_error})
         if (w)
             screens << w;
@@ -80,7 +78,7 @@ void WMain::HideAll() {
     if (m_load)
         m_load->Stop();
     for (QWidget *w :
-         {m_error, static_cast<QWidget *>(m_exam), m_text, static_cast<QWidget *>(m_image),
+         {m_error, m_exam, m_text, static_cast<QWidget *>(m_image),
           static_cast<QWidget *>(m_foot), static_cast<QWidget *>(m_side)})
         if (w)
             w->hide();
@@ -199,6 +197,14 @@ void WMain::SetErrorScreen(QWidget *screen) {
     m_error = screen;
     m_error->hide();
     m_error->stackUnder(m_foot);
+    Layout();
+}
+
+void WMain::SetExamScreen(QWidget *screen) {
+    m_exam = screen;
+    m_exam->hide();
+    // Below the text viewer and the floating controls, as every screen of the player area.
+    m_exam->stackUnder(m_text ? m_text : m_side);
     Layout();
 }
 

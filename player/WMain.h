@@ -10,7 +10,6 @@
 struct AVFrame;
 class BButton;
 class MImage;
-class MExam;
 class MLoad;
 class MVideo;
 class WFoot;
@@ -54,6 +53,8 @@ public:
     void SetErrorScreen(QWidget *screen);
     // The text viewer, likewise; it lies under the sidebar button and the bars.
     void SetTextScreen(QWidget *screen);
+    // The exam screen, likewise; it lies under the text viewer.
+    void SetExamScreen(QWidget *screen);
 
     bool IsStarted() const { return m_started; }
     QString DefaultImage() const { return m_defaultImage; }
@@ -65,7 +66,7 @@ public:
     QWidget *ErrorScreen() const { return m_error; }
     QWidget *TextScreen() const { return m_text; }
     MImage *Image() const { return m_image; }
-    MExam *Exam() const { return m_exam; }
+    QWidget *ExamScreen() const { return m_exam; }
     WHead *Head() const { return m_head; }
     WFoot *Foot() const { return m_foot; }
     WLogo *Logo() const { return m_logo; }
@@ -99,7 +100,7 @@ private:
     MImage *m_image = nullptr;
     WHead *m_head = nullptr;
     WFoot *m_foot = nullptr;
-    MExam *m_exam = nullptr;
+    QWidget *m_exam = nullptr;
     // Error overlay and text viewer: null until those screens are built; every use below is
     // guarded so they drop in as children of the area.
     QWidget *m_error = nullptr;

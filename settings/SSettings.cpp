@@ -21,10 +21,10 @@
 #include <QStyle>
 #include <QUrl>
 
-#include "downloads/ServiceHosts.h"
-#include "app/Configs.h"
-#include "app/Startup.h"
-#include "app/WDialog.h"
+#include "core/Configs.h"
+#include "core/ServiceHosts.h"
+#include "core/Startup.h"
+#include "core/WDialog.h"
 #include "downloads/SDownloads.h"
 #include "player/BButton.h"
 #include "player/WSlider.h"

@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/WDialog.h"
-#include "library/WPane.h"
+#include "core/WDialog.h"
+#include "player/WPane.h"
 
 class BButton;
 class QButtonGroup;

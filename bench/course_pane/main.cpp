@@ -17,9 +17,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "app/Icon.h"
-#include "app/Startup.h"
-#include "app/Win.h"
+#include "player/WPane.h"
+#include "core/Icon.h"
+#include "core/Startup.h"
 #include "library/SCourse.h"
 #include "library/WSegment.h"
 
@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
     // The interface font at about 7.8 px a character, as the main window makes it.
     QFont font(QStringLiteral("lmfont"), 100);
     font.setPointSize(int(std::floor(780.0 / QFontMetrics(font).averageCharWidth())));
-    Win::fmetrics = new QFontMetrics(font);
+    WPane::fmetrics = new QFontMetrics(font);
     Icon::Fill();
 
     QTemporaryDir dir;

@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "downloads/CourseFolder.h"
-#include "downloads/DownloadAddress.h"
+#include "core/CourseFolder.h"
+#include "core/DownloadAddress.h"
 #include "downloads/SDownloader.h"
 
 #include "../common/BenchFiles.h"

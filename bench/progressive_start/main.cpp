@@ -27,7 +27,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "downloads/DownloadAddress.h"
+#include "core/DownloadAddress.h"
 #include "playback/Decoder.h"
 #include "playback/Downloader.h"
 #include "playback/ThreadOrder.h"

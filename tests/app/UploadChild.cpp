@@ -13,10 +13,10 @@
 
 #include <cstdio>
 
-#include "app/Configs.h"
-#include "app/Startup.h"
-#include "app/Store.h"
 #include "app/Win.h"
+#include "core/Configs.h"
+#include "core/Startup.h"
+#include "core/Store.h"
 
 namespace {
 constexpr int kPollMs = 10;

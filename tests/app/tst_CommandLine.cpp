@@ -3,9 +3,9 @@
 #include <QTextStream>
 
 #include "BuildSettings.h"
-#include "common/TestSupport.h"
 #include "app/CommandLine.h"
-#include "app/Startup.h"
+#include "common/TestSupport.h"
+#include "core/Startup.h"
 
 // The player's command line, read in-process and through the real executable.
 class tst_CommandLine : public QObject {

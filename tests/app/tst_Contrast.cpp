@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "app/Startup.h"
+#include "core/Startup.h"
 #include "downloads/DownloadStyle.h"
 
 namespace {

@@ -14,32 +14,32 @@
 
 #include <functional>
 
+#include "app/WSide.h"
+#include "app/Win.h"
 #include "common/Dialogs.h"
 #include "common/FakeScreenSaver.h"
 #include "common/TestMedia.h"
 #include "common/TestSupport.h"
-#include "app/Configs.h"
-#include "app/Icon.h"
-#include "app/Startup.h"
-#include "app/Store.h"
-#include "app/WDialog.h"
-#include "app/WSide.h"
-#include "app/Win.h"
+#include "core/Configs.h"
+#include "core/Icon.h"
+#include "core/Startup.h"
+#include "core/Store.h"
+#include "core/WDialog.h"
+#include "downloads/SDownloads.h"
 #include "errors/MError.h"
 #include "playback/Decoder.h"
-#include "downloads/SDownloads.h"
 #include "playback/Player.h"
+#include "player/BButton.h"
+#include "player/MLoad.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
-#include "settings/SSettings.h"
 #include "player/WHead.h"
+#include "player/WLogo.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
-#include "player/BButton.h"
-#include "player/MLoad.h"
-#include "player/WLogo.h"
+#include "settings/SSettings.h"
 
 namespace {
 
@@ -218,20 +218,20 @@ private slots:
         QCOMPARE(m_win->Side()->objectName(), QStringLiteral("side"));
         QVERIFY(m_win->Side()->isVisible());
         QVERIFY(!m_win->Main()->Head()->Norm()->isVisibleTo(m_win->Main()->Head()));
-        QVERIFY(Win::fmetrics);
+        QVERIFY(WPane::fmetrics);
         // An average character of about 7.8 px: at 2300 px only extreme lengths are cut, an
         // ordinary course name of 64 characters stays whole.
-        QVERIFY2(qAbs(Win::fmetrics->averageCharWidth() - 7.8) <= 1,
-                 qPrintable(QString::number(Win::fmetrics->averageCharWidth())));
+        QVERIFY2(qAbs(WPane::fmetrics->averageCharWidth() - 7.8) <= 1,
+                 qPrintable(QString::number(WPane::fmetrics->averageCharWidth())));
         QString const ordinary =
             QStringLiteral("Introduction to Data Structures and Algorithms in Modern C++ 17!");
         QCOMPARE(ordinary.size(), 64);
-        QCOMPARE(Win::fmetrics->elidedText(ordinary, Qt::ElideRight, 2300), ordinary);
+        QCOMPARE(WPane::fmetrics->elidedText(ordinary, Qt::ElideRight, 2300), ordinary);
         QString const extreme = ordinary.repeated(8);
-        QVERIFY(Win::fmetrics->elidedText(extreme, Qt::ElideRight, 2300).size() < extreme.size());
-        qInfo() << "average character width" << Win::fmetrics->averageCharWidth() << "px,"
-                << "64 characters" << Win::fmetrics->horizontalAdvance(ordinary) << "px, lines"
-                << Win::fmetrics->height() << "px high";
+        QVERIFY(WPane::fmetrics->elidedText(extreme, Qt::ElideRight, 2300).size() < extreme.size());
+        qInfo() << "average character width" << WPane::fmetrics->averageCharWidth() << "px,"
+                << "64 characters" << WPane::fmetrics->horizontalAdvance(ordinary) << "px, lines"
+                << WPane::fmetrics->height() << "px high";
         for (char const *name : {"vid", "aud", "exm", "txt", "dls"})
             QCOMPARE(Icon::Icons.value(name).size(), QSize(13, 13));
         QCOMPARE(Icon::Icons.value("db").size(), QSize(15, 15));

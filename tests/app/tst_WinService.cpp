@@ -12,16 +12,16 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
-#include "tools/ServiceProcess.h"
 #include "BuildSettings.h"
-#include "app/Configs.h"
 #include "app/Service.h"
-#include "app/Startup.h"
-#include "app/Store.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "core/Configs.h"
+#include "core/Startup.h"
+#include "core/Store.h"
 #include "errors/MError.h"
 #include "player/WMain.h"
+#include "tools/ServiceProcess.h"
 
 namespace {
 

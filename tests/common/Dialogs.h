@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "app/WDialog.h"
+#include "core/WDialog.h"
 
 namespace TestDialogs {
 

@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 
 #include "common/TestSupport.h"
-#include "downloads/DownloadAddress.h"
+#include "core/DownloadAddress.h"
 #include "downloads/SDownloader.h"
 #include "tools/ServiceProcess.h"
 

@@ -19,11 +19,11 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
-#include "app/Startup.h"
-#include "app/Store.h"
 #include "common/TestSupport.h"
-#include "downloads/CourseFolder.h"
-#include "downloads/DownloadAddress.h"
+#include "core/CourseFolder.h"
+#include "core/DownloadAddress.h"
+#include "core/Startup.h"
+#include "core/Store.h"
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"

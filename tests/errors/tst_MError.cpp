@@ -10,7 +10,7 @@
 #include <QTranslator>
 
 #include "common/TestSupport.h"
-#include "app/Startup.h"
+#include "core/Startup.h"
 #include "errors/MError.h"
 
 namespace {

@@ -26,19 +26,18 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "tools/ServiceProcess.h"
-#include "app/Configs.h"
-#include "app/Startup.h"
-#include "app/Store.h"
-#include "app/WDialog.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "common/Wheel.h"
+#include "core/Configs.h"
+#include "core/Startup.h"
+#include "core/Store.h"
+#include "core/WDialog.h"
 #include "errors/MError.h"
 #include "exam/BLoad.h"
 #include "exam/LImage.h"
 #include "exam/MExam.h"
 #include "exam/WQuestion.h"
-#include "common/Wheel.h"
 #include "library/MText.h"
 #include "library/SCourse.h"
 #include "library/WContent.h"
@@ -47,10 +46,11 @@
 #include "library/WText.h"
 #include "player/BButton.h"
 #include "player/WFoot.h"
-#include "player/WHead.h"
 #include "player/WGain.h"
+#include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WSlider.h"
+#include "tools/ServiceProcess.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ class tst_MExam : public QObject {
     QTemporaryDir m_folder;
     qint64 m_now = kStartTime;
 
-    MExam *Screen() const { return m_win->Main()->Exam(); }
+    MExam *Screen() const { return m_win->ExamScreen(); }
 
     void Window(QString const &api = kClosedApi, bool heldChecks = false) {
         m_win.reset();
@@ -174,6 +174,7 @@ class tst_MExam : public QObject {
         Screen()->SetClock([this] { return m_now; });
         Screen()->SetTickInterval(kNeverMs);
         m_pane = new SCourse;
+        m_pane->SetHost(m_win.get()); // as the window does with its own course pane
         m_win->Side()->Add(m_pane);
     }
 

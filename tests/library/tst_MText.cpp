@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "common/TestSupport.h"
-#include "app/Startup.h"
+#include "core/Startup.h"
 #include "library/MText.h"
 #include "library/WText.h"
 #include "player/WHead.h"

@@ -8,12 +8,13 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "common/TestSupport.h"
-#include "app/Configs.h"
-#include "app/Icon.h"
-#include "app/Startup.h"
-#include "app/Store.h"
 #include "app/Win.h"
+#include "common/TestSupport.h"
+#include "core/Configs.h"
+#include "core/Icon.h"
+#include "core/Startup.h"
+#include "core/Store.h"
+#include "library/CourseTables.h"
 #include "library/SCourse.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
@@ -124,81 +125,7 @@ private slots:
     void init() { m_pane = std::make_unique<SCourse>(); }
 
     // Which items make rows, how they are numbered, which are locked and which exam gates them.
-    void tree_data() {
-        QTest::addColumn<QString>("data");
-        QTest::addColumn<QString>("learner");
-        QTest::addColumn<QString>("rows");
-        QString const all = QStringLiteral("{'confs': 0}");
-        QTest::newRow("unpublished left out")
-            << "[{'type': 'vid', 'stat': 1, 'cdn': [1]}, {'type': 'txt', 'stat': 0}]" << all
-            << "1v";
-        QTest::newRow("unpublished shown with confs bit 0")
-            << "[{'type': 'vid', 'stat': 1, 'cdn': [1]}, {'type': 'txt', 'stat': 0}]"
-            << "{'confs': 3}"
-            << "1v 2t";
-        QTest::newRow("other confs bits show nothing more")
-            << "[{'type': 'txt', 'stat': 0}, {'type': 'aud', 'stat': 1, 'cdn': [1]}]"
-            << "{'confs': 2}"
-            << "1a";
-        QTest::newRow("empty cdn hides media even with confs")
-            << "[{'type': 'vid', 'stat': 1, 'cdn': []}, {'type': 'aud', 'stat': 0, 'cdn': []}, "
-               "{'type': 'txt', 'stat': 1}]"
-            << "{'confs': 1}"
-            << "1t";
-        QTest::newRow("missing cdn reads as empty")
-            << "[{'type': 'vid', 'stat': 1}, {'type': 'vid', 'stat': 1, 'cdn': [0, 0]}]" << all
-            << "1v";
-        QTest::newRow("positions count every entry")
-            << "[{'type': 'seg', 'stat': 1}, {'type': 'vid', 'stat': 1, 'cdn': [1]}, "
-               "{'type': 'txt', 'stat': 1}, {'type': 'exm', 'stat': 1}]"
-            << "{'limit': {'c0ffee': [[2, 3]]}}"
-            << "1v 2t 3e-";
-        QTest::newRow("hidden entries keep their positions")
-            << "[{'type': 'txt', 'stat': 0}, {'type': 'txt', 'stat': 1}, {'type': 'txt', "
-               "'stat': 1}]"
-            << "{'limit': {'c0ffee': [[2, 2]]}}"
-            << "1t 2t-";
-        QTest::newRow("several ranges, inclusive")
-            << "[{'type': 'txt', 'stat': 1}, {'type': 'txt', 'stat': 1}, {'type': 'txt', "
-               "'stat': 1}, {'type': 'txt', 'stat': 1}]"
-            << "{'limit': {'c0ffee': [[1, 1], [4, 9]]}}"
-            << "1t 2t- 3t- 4t";
-        QTest::newRow("no entry for this course")
-            << "[{'type': 'txt', 'stat': 1}, {'type': 'exm', 'stat': 1}]"
-            << "{'limit': {'other': [[1, 9]]}}"
-            << "1t- 2e-";
-        QTest::newRow("no limit at all") << "[{'type': 'txt', 'stat': 1}]"
-                                         << "{'limit': 0}"
-                                         << "1t-";
-        QTest::newRow("unknown type leaves a gap")
-            << "[{'type': 'vid', 'stat': 1, 'cdn': [1]}, {'type': 'pdf', 'stat': 1}, "
-               "{'type': 'txt', 'stat': 1}]"
-            << all << "1v 3t";
-        QTest::newRow("hidden unknown type leaves none")
-            << "[{'type': 'vid', 'stat': 1, 'cdn': [1]}, {'type': 'pdf', 'stat': 0}, "
-               "{'type': 'dls', 'stat': 1}]"
-            << all << "1v 2t";
-        QTest::newRow("segments take no number")
-            << "[{'type': 'seg', 'stat': 1}, {'type': 'txt', 'stat': 1}, {'type': 'seg', "
-               "'stat': 1}, {'type': 'txt', 'stat': 1}]"
-            << all << "1t 2t";
-        QTest::newRow("prerequisite chain")
-            << "[{'type': 'exm', 'stat': 1, 'exam': {'preq': 1}}, {'type': 'vid', 'stat': 1, "
-               "'cdn': [1]}, {'type': 'exm', 'stat': 1, 'exam': {'preq': 1}}, {'type': 'txt', "
-               "'stat': 1}]"
-            << all << "1e 2v<1 3e<1 4t<3";
-        QTest::newRow("chain runs across segments")
-            << "[{'type': 'seg', 'stat': 1}, {'type': 'exm', 'stat': 1, 'exam': {'preq': 7}}, "
-               "{'type': 'seg', 'stat': 1}, {'type': 'txt', 'stat': 1}]"
-            << all << "1e 2t<1";
-        QTest::newRow("skipped prerequisite gates nothing")
-            << "[{'type': 'exm', 'stat': 0, 'exam': {'preq': 1}}, {'type': 'txt', 'stat': 1}]"
-            << all << "1t";
-        QTest::newRow("exam without preq gates nothing")
-            << "[{'type': 'exm', 'stat': 1, 'exam': {'preq': 0}}, {'type': 'txt', 'stat': 1}, "
-               "{'type': 'exm', 'stat': 1, 'exam': {'preq': 0.5}}, {'type': 'txt', 'stat': 1}]"
-            << all << "1e 2t 3e 4t";
-    }
+    void tree_data() { CourseTables::Tree(); }
     void tree() {
         QFETCH(QString, data);
         QFETCH(QString, learner);
@@ -309,48 +236,7 @@ private slots:
 
     // The learner document names exams and courses by ids that may differ in case from the
     // course documents' (passes are stored in lower case): they still match.
-    void idCase_data() {
-        QTest::addColumn<QString>("examId");
-        QTest::addColumn<QString>("passed");
-        QTest::addColumn<QString>("courseId");
-        QTest::addColumn<QString>("limitKey");
-        QTest::addColumn<QString>("rows");
-        QTest::newRow("same case") << "5f01ab00112233445566778a"
-                                   << "5f01ab00112233445566778a"
-                                   << "c0ffee"
-                                   << "c0ffee"
-                                   << "1e 2t";
-        QTest::newRow("exam in capitals") << "5F01AB00112233445566778A"
-                                          << "5f01ab00112233445566778a"
-                                          << "c0ffee"
-                                          << "c0ffee"
-                                          << "1e 2t";
-        QTest::newRow("pass in capitals") << "5f01ab00112233445566778a"
-                                          << "5F01AB00112233445566778A"
-                                          << "c0ffee"
-                                          << "c0ffee"
-                                          << "1e 2t";
-        QTest::newRow("another exam passed") << "5f01ab00112233445566778a"
-                                             << "5f01ab00112233445566778b"
-                                             << "c0ffee"
-                                             << "c0ffee"
-                                             << "1e 2t<";
-        QTest::newRow("course in capitals") << "aa"
-                                            << "aa"
-                                            << "C0FFEE"
-                                            << "c0ffee"
-                                            << "1e 2t";
-        QTest::newRow("limit key in capitals") << "aa"
-                                               << "aa"
-                                               << "c0ffee"
-                                               << "C0FFEE"
-                                               << "1e 2t";
-        QTest::newRow("another course") << "aa"
-                                        << "aa"
-                                        << "c0ffee"
-                                        << "c0ffef"
-                                        << "1e- 2t-";
-    }
+    void idCase_data() { CourseTables::IdCase(); }
     void idCase() {
         QFETCH(QString, examId);
         QFETCH(QString, passed);
@@ -402,34 +288,11 @@ private slots:
 
     // What a query shows: rows by their lower-cased keys, markup included; segments by their
     // name and description unchanged, or by any of their rows.
-    void search_data() {
-        QTest::addColumn<QString>("query");
-        QTest::addColumn<QString>("visible");
-        QTest::newRow("empty") << ""
-                               << "Loose [Intro] Lesson [Parts] Intro Notes";
-        QTest::newRow("row found lower-cased, segment not") << "intro"
-                                                            << "[Parts] Intro";
-        QTest::newRow("segment by its own case") << "Intro"
-                                                 << "[Intro]";
-        QTest::newRow("segment description, rows stay filtered") << "basics"
-                                                                 << "[Parts]";
-        QTest::newRow("markup of a row description") << "strong"
-                                                     << "[Parts] Notes";
-        QTest::newRow("row description text") << "chapter"
-                                              << "[Intro] Lesson";
-        QTest::newRow("row outside any segment") << "loo"
-                                                 << "Loose";
-        QTest::newRow("nothing") << "zzz"
-                                 << "";
-    }
+    void search_data() { CourseTables::Search(); }
     void search() {
         QFETCH(QString, query);
         QFETCH(QString, visible);
-        Build("[{'type': 'exm', 'stat': 1, 'name': 'Loose'}, {'type': 'seg', 'stat': 1, 'name': "
-              "'Intro'}, {'type': 'txt', 'stat': 1, 'name': 'Lesson', 'desc': 'First Chapter'}, "
-              "{'type': 'seg', 'stat': 1, 'name': 'Parts', 'desc': 'All the basics'}, {'type': "
-              "'vid', 'stat': 1, 'cdn': [1], 'name': 'Intro'}, {'type': 'txt', 'stat': 1, "
-              "'name': 'Notes', 'desc': '<strong>Read</strong>'}]");
+        Build(CourseTables::SearchCourse());
         m_pane->Search(query);
         QCOMPARE(Visible(), visible);
     }
@@ -466,10 +329,10 @@ private slots:
 
     // The title is the course name, elided only at extreme lengths; names in any script.
     void title() {
-        QFontMetrics *saved = Win::fmetrics;
+        QFontMetrics *saved = WPane::fmetrics;
         QFont font(QStringLiteral("lmfont"));
         font.setPixelSize(13);
-        Win::fmetrics = new QFontMetrics(font);
+        WPane::fmetrics = new QFontMetrics(font);
         Build("[{'type': 'txt', 'stat': 1, 'name': 'درس اول'}]", "{}",
               "{'_id': 'c0ffee', 'name': 'آموزش برنامه‌نویسی'}");
         QCOMPARE(m_pane->Title()->text(), QStringLiteral("آموزش برنامه‌نویسی"));
@@ -481,8 +344,8 @@ private slots:
         QString const shown = m_pane->Title()->text();
         QVERIFY(shown.size() < extreme.size());
         QVERIFY(shown.endsWith(QChar(0x2026)));
-        delete Win::fmetrics;
-        Win::fmetrics = saved;
+        delete WPane::fmetrics;
+        WPane::fmetrics = saved;
     }
 
     // Long names in a sidebar of its usual width, in both directions: the course title beside
@@ -537,30 +400,7 @@ private slots:
     }
 
     // Documents of the wrong shape give an empty or partial tree.
-    void malformed_data() {
-        QTest::addColumn<QString>("data");
-        QTest::addColumn<QString>("learner");
-        QTest::addColumn<QString>("rows");
-        QTest::newRow("entries of other types") << "[1, 'x', null, [], {'type': 'txt', 'stat': 1}]"
-                                                << "{'confs': 1}"
-                                                << "5t";
-        QTest::newRow("type not a string")
-            << "[{'type': 5, 'stat': 1}, {'type': 'txt', 'stat': '1'}]"
-            << "{}"
-            << "";
-        QTest::newRow("learner of other types")
-            << "[{'type': 'exm', 'stat': 1, '_id': 'a'}]"
-            << "{'confs': 'all', 'limit': [1, 2], 'exams': {'a': 1}}"
-            << "1e-";
-        QTest::newRow("ranges of other shapes")
-            << "[{'type': 'txt', 'stat': 1}, {'type': 'txt', 'stat': 1}]"
-            << "{'limit': {'c0ffee': [2, [1], [3, 'x'], {'0': 1}]}}"
-            << "1t- 2t-";
-        QTest::newRow("numbers that are not whole")
-            << "[{'type': 'txt', 'stat': 0.5}, {'type': 'txt', 'stat': 1e300}]"
-            << "{}"
-            << "";
-    }
+    void malformed_data() { CourseTables::Malformed(); }
     void malformed() {
         QFETCH(QString, data);
         QFETCH(QString, learner);

@@ -23,21 +23,21 @@
 #include <QTextDocument>
 #include <QTranslator>
 
+#include "app/WSide.h"
+#include "app/Win.h"
 #include "common/Dialogs.h"
 #include "common/TestSupport.h"
 #include "common/UrlCatcher.h"
-#include "app/Configs.h"
-#include "app/Progress.h"
-#include "app/Startup.h"
-#include "app/Store.h"
-#include "app/WDialog.h"
-#include "app/WSide.h"
-#include "app/Win.h"
+#include "core/Configs.h"
+#include "core/Progress.h"
+#include "core/Startup.h"
+#include "core/Store.h"
+#include "core/WDialog.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
-#include "library/WPane.h"
 #include "library/WSearch.h"
 #include "player/BButton.h"
+#include "player/WPane.h"
 
 namespace {
 

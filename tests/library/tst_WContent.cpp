@@ -16,16 +16,16 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "common/Dialogs.h"
-#include "common/TestSupport.h"
-#include "app/Configs.h"
-#include "app/Icon.h"
-#include "app/Startup.h"
-#include "app/Store.h"
-#include "app/WDialog.h"
 #include "app/WSide.h"
 #include "app/Win.h"
-#include "downloads/CourseFolder.h"
+#include "common/Dialogs.h"
+#include "common/TestSupport.h"
+#include "core/Configs.h"
+#include "core/CourseFolder.h"
+#include "core/Icon.h"
+#include "core/Startup.h"
+#include "core/Store.h"
+#include "core/WDialog.h"
 #include "library/SCourse.h"
 #include "library/WExam.h"
 #include "library/WMedia.h"
@@ -157,8 +157,8 @@ private slots:
     // A long title or item name gives way in the 350-pixel sidebar: the duration, the type icon
     // and the search button stay inside it.
     void longNames() {
-        QFontMetrics *saved = Win::fmetrics;
-        Win::fmetrics = new QFontMetrics(QFont(QStringLiteral("lmfont"), 10));
+        QFontMetrics *saved = WPane::fmetrics;
+        WPane::fmetrics = new QFontMetrics(QFont(QStringLiteral("lmfont"), 10));
         QString const name = QStringLiteral("A very long lesson name ").repeated(6);
         m_pane->Course(
             QDir(m_dir->path()), QJsonObject{{"_id", "c"}, {"name", name}},
@@ -173,8 +173,8 @@ private slots:
         QVERIFY(time->mapTo(m_pane.get(), QPoint(time->width(), 0)).x() <= 350);
         QVERIFY(m_pane->SearchButton()->mapTo(m_pane.get(), QPoint(30, 0)).x() <= 350);
         QCOMPARE(row->NameLabel()->toolTip(), name);
-        delete Win::fmetrics;
-        Win::fmetrics = saved;
+        delete WPane::fmetrics;
+        WPane::fmetrics = saved;
     }
 
     // Rows outside the learner's ranges are drawn at half opacity.
@@ -328,6 +328,7 @@ private slots:
         TestWin win;
         QVERIFY(QTest::qWaitForWindowExposed(&win));
         SCourse *pane = new SCourse;
+        pane->SetHost(&win); // as the window does with its own course pane
         win.Side()->Add(pane);
         pane->Course(QDir(m_dir->path()), QJsonObject{{"_id", "c"}},
                      Arr("[{'type': 'vid', 'stat': 1, 'cdn': [1], '_id': "

@@ -11,7 +11,7 @@
 #include <QUrlQuery>
 
 #include "common/TestSupport.h"
-#include "downloads/DownloadAddress.h"
+#include "core/DownloadAddress.h"
 #include "playback/Decoder.h"
 #include "playback/Downloader.h"
 #include "playback/PostedCall.h"

@@ -18,7 +18,7 @@ extern "C" {
 #include "common/DecoderRelay.h"
 #include "common/TestMedia.h"
 #include "common/TestSupport.h"
-#include "downloads/DownloadAddress.h"
+#include "core/DownloadAddress.h"
 #include "playback/Decoder.h"
 #include "playback/Downloader.h"
 #include "playback/LumoMemorySource.h"

@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/Startup.h"
 #include "common/TestSupport.h"
+#include "core/Startup.h"
 #include "player/LTime.h"
 #include "player/WFoot.h"
 #include "player/WLogo.h"

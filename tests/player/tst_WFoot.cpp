@@ -5,8 +5,8 @@
 #include <QTextLayout>
 
 #include "common/TestSupport.h"
-#include "app/Configs.h"
-#include "app/Store.h"
+#include "core/Configs.h"
+#include "core/Store.h"
 #include "player/LTime.h"
 #include "player/WFoot.h"
 #include "player/WSlider.h"

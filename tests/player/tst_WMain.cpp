@@ -6,7 +6,7 @@
 #include <QTranslator>
 
 #include "common/TestSupport.h"
-#include "app/Startup.h"
+#include "core/Startup.h"
 #include "playback/MImage.h"
 #include "playback/MVideoC.h"
 #include "playback/MVideoG.h"

@@ -7,11 +7,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "app/Configs.h"
-#include "app/Icon.h"
-#include "app/Startup.h"
-#include "app/Store.h"
 #include "common/TestSupport.h"
+#include "core/Configs.h"
+#include "core/Icon.h"
+#include "core/Startup.h"
+#include "core/Store.h"
 #include "library/SCourse.h"
 #include "library/WContent.h"
 #include "library/WExam.h"

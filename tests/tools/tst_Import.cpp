@@ -11,9 +11,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "app/Startup.h"
-#include "app/Store.h"
 #include "common/TestSupport.h"
+#include "core/Startup.h"
+#include "core/Store.h"
 
 namespace {
 

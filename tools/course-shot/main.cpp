@@ -17,12 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Configs.h"
-#include "app/Progress.h"
-#include "app/Startup.h"
-#include "app/Store.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "core/Configs.h"
+#include "core/Progress.h"
+#include "core/Startup.h"
+#include "core/Store.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
 #include "library/WContent.h"

@@ -10,11 +10,11 @@
 #include <QScrollBar>
 #include <QTranslator>
 
-#include "app/Configs.h"
-#include "app/Startup.h"
-#include "app/Store.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "core/Configs.h"
+#include "core/Startup.h"
+#include "core/Store.h"
 #include "exam/BLoad.h"
 #include "exam/MExam.h"
 #include "exam/WQuestion.h"
@@ -152,7 +152,7 @@ int main(int argc, char **argv) {
         win.SetLearner(learner);
         pane->Course(folder, QJsonObject{{"_id", "c1"}, {"name", texts.course}}, Data(texts, data),
                      learner);
-        MExam *screen = win.Main()->Exam();
+        MExam *screen = win.ExamScreen();
         screen->SetFolder(data);
         screen->SetTickInterval(24 * 3600 * 1000); // the tool ticks the clock itself
         WExam *exam = pane->findChild<WExam *>();

@@ -7,8 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
-#include "app/Store.h"
-#include "downloads/CourseFolder.h"
+#include "core/CourseFolder.h"
+#include "core/Store.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <utility>
 
-#include "app/Store.h"
+#include "core/Store.h"
 
 namespace {
 

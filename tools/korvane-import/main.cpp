@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "app/Startup.h"
-#include "app/Store.h"
+#include "core/Startup.h"
+#include "core/Store.h"
 #include "tools/korvane-import/Bundle.h"
 #include "tools/korvane-import/Importer.h"
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include "app/Startup.h"
+#include "core/Startup.h"
 #include "errors/MError.h"
 #include "library/MText.h"
 #include "player/BButton.h"

@@ -9,6 +9,7 @@
 #include "player/LElide.h"
 
 class BButton;
+class QFontMetrics;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -26,7 +27,12 @@ public:
     // Builds the frame, hidden, with an empty content widget.
     explicit WPane(QWidget *parent = nullptr);
 
-    // text elided on the right to kElidePx with Win::fmetrics; unchanged before the metrics
+    // Metrics of the interface font at the point size whose average character is about 7.8 px
+    // wide, made by the main window and kept for the whole run; list texts are elided with it
+    // at kElidePx, so only extreme lengths are cut.
+    static QFontMetrics *fmetrics;
+
+    // text elided on the right to kElidePx with fmetrics; unchanged before the metrics
     // exist.
     static QString Elide(QString const &text);
     // U+200E when the interface runs left to right, U+200F otherwise: put in front of list

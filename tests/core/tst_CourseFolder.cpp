@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "common/TestSupport.h"
-#include "downloads/CourseFolder.h"
+#include "core/CourseFolder.h"
 
 using Variant = CourseFolder::Variant;
 Q_DECLARE_METATYPE(CourseFolder::Variant)

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "common/TestSupport.h"
-#include "app/Configs.h"
-#include "app/Store.h"
+#include "core/Configs.h"
+#include "core/Store.h"
 
 // The settings record: defaults, load rules and clamps, writes, and the reset.
 class tst_Configs : public QObject {

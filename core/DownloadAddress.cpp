@@ -1,6 +1,6 @@
-#include "downloads/DownloadAddress.h"
+#include "core/DownloadAddress.h"
 
-#include "downloads/ServiceHosts.h"
+#include "core/ServiceHosts.h"
 
 #include "BuildSettings.h"
 

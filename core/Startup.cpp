@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "core/Startup.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -10,9 +10,9 @@
 #include <QTranslator>
 
 #include "BuildSettings.h"
-#include "app/Configs.h"
-#include "app/WDialog.h"
-#include "downloads/ServiceHosts.h"
+#include "core/Configs.h"
+#include "core/ServiceHosts.h"
+#include "core/WDialog.h"
 
 namespace {
 

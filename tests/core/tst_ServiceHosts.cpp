@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "BuildSettings.h"
-#include "downloads/DownloadAddress.h"
-#include "downloads/ServiceHosts.h"
+#include "core/DownloadAddress.h"
+#include "core/ServiceHosts.h"
 
 // The run's override of where the course service and the download servers are: only loopback
 // hosts pass, a bad value is refused with a sentence naming the variable, and without the

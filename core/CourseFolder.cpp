@@ -1,4 +1,4 @@
-#include "CourseFolder.h"
+#include "core/CourseFolder.h"
 
 #include <QDir>
 #include <QFile>

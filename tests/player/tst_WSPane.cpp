@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "common/TestSupport.h"
-#include "app/Configs.h"
-#include "app/Store.h"
-#include "library/WSPane.h"
+#include "core/Configs.h"
+#include "core/Store.h"
 #include "player/BButton.h"
 #include "player/WLoad.h"
+#include "player/WSPane.h"
 
 namespace {
 constexpr int kShortDelayMs = 60; // stands in for the 1.5 s wait

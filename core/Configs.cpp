@@ -1,4 +1,4 @@
-#include "app/Configs.h"
+#include "core/Configs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QSqlDatabase>
 #include <QVariant>
 
-#include "app/Store.h"
+#include "core/Store.h"
 
 Configs *CONFS = nullptr;
 

@@ -1,4 +1,4 @@
-#include "app/Store.h"
+#include "core/Store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QVariant>
 
-#include "app/Progress.h"
+#include "core/Progress.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/WDialog.h"
+#include "core/WDialog.h"
 
 #include <QFrame>
 #include <QLabel>

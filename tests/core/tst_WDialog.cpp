@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "common/TestSupport.h"
-#include "app/WDialog.h"
+#include "core/WDialog.h"
 
 // The message dialog: construction, buttons and their actions, messages, centring, dragging.
 class tst_WDialog : public QObject {

@@ -3,7 +3,7 @@
 // stopped typing, with a spinner in the list's place meanwhile. GUI thread.
 #pragma once
 
-#include "library/WPane.h"
+#include "player/WPane.h"
 
 class QLineEdit;
 class QTimer;

@@ -15,10 +15,10 @@
 
 #include "BuildSettings.h"
 #include "common/TestSupport.h"
-#include "app/Configs.h"
-#include "app/Startup.h"
-#include "app/Store.h"
-#include "app/WDialog.h"
+#include "core/Configs.h"
+#include "core/Startup.h"
+#include "core/Store.h"
+#include "core/WDialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "downloads/ServiceHosts.h"
+#include "core/ServiceHosts.h"
 
 #include <QHostAddress>
 

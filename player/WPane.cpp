@@ -1,4 +1,4 @@
-#include "library/WPane.h"
+#include "player/WPane.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -9,8 +9,7 @@
 #include <QScrollerProperties>
 #include <QVBoxLayout>
 
-#include "app/Configs.h"
-#include "app/Win.h"
+#include "core/Configs.h"
 #include "player/BButton.h"
 #include "player/LElide.h"
 
@@ -18,6 +17,8 @@ namespace {
 constexpr int kTitleGapPx = 3; // between the back button and the title
 QMargins const kHeadMargins(10, 14, 10, 16);
 } // namespace
+
+QFontMetrics *WPane::fmetrics = nullptr;
 
 WPane::WPane(QWidget *parent) : QWidget(parent) {
     hide();
@@ -74,12 +75,12 @@ WPane::WPane(QWidget *parent) : QWidget(parent) {
 }
 
 QString WPane::Elide(QString const &text) {
-    if (!Win::fmetrics)
+    if (!fmetrics)
         return text;
     // No text this short reaches the limit; shaping every name of a long course costs.
-    if (qint64(text.size()) * Win::fmetrics->maxWidth() <= kElidePx)
+    if (qint64(text.size()) * fmetrics->maxWidth() <= kElidePx)
         return text;
-    return Win::fmetrics->elidedText(text, Qt::ElideRight, kElidePx);
+    return fmetrics->elidedText(text, Qt::ElideRight, kElidePx);
 }
 
 QString WPane::DirMark() {

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "common/TestSupport.h"
-#include "app/Configs.h"
-#include "app/Store.h"
+#include "core/Configs.h"
+#include "core/Store.h"
 
 // Opening, versioning, the one-time import and the learner documents, each test on a fresh data
 // directory.

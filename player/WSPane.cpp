@@ -1,4 +1,4 @@
-#include "library/WSPane.h"
+#include "player/WSPane.h"
 
 #include <QApplication>
 #include <QColor>

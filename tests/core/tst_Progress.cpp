@@ -7,8 +7,8 @@
 #include <QSqlQuery>
 
 #include "common/TestSupport.h"
-#include "app/Progress.h"
-#include "app/Store.h"
+#include "core/Progress.h"
+#include "core/Store.h"
 
 Q_DECLARE_METATYPE(Spans)
 

@@ -1,4 +1,4 @@
-#include "app/Icon.h"
+#include "core/Icon.h"
 
 #include <QIcon>
 #include <QTransform>
