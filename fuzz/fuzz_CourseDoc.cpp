@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         number = item.number;
         // Only an earlier prerequisite exam gates an item.
         if (item.prerequisite >= i || item.prerequisite < -1 ||
-            (item.prerequisite >= 0 && (course.items[item.prerequisite].kind !=
-                                            CourseDoc::Item::Exam ||
-                                        !course.items[item.prerequisite].gates)))
+            (item.prerequisite >= 0 &&
+             (course.items[item.prerequisite].kind != CourseDoc::Item::Exam ||
+              !course.items[item.prerequisite].gates)))
             __builtin_trap();
         sum += unsigned(CourseDoc::Matches(item, query)) + unsigned(item.duration) +
                unsigned(item.sizes[1]) + unsigned(item.chapters.size()) +

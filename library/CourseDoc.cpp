@@ -126,7 +126,8 @@ Course Read(QJsonObject const &info, QJsonArray const &data, QJsonObject const &
         item.labelSeconds = LabelSeconds(json, item.kind);
         item.duration = Clamped(
             item.kind == Item::Exam
-                ? Json::Long(Json::Obj(json.value(QLatin1String("exam"))).value(QLatin1String("time")))
+                ? Json::Long(
+                      Json::Obj(json.value(QLatin1String("exam"))).value(QLatin1String("time")))
                 : item.labelSeconds);
         item.enabled = InRange(ranges, position);
         item.segment = segment;

@@ -24,19 +24,19 @@ struct Item {
     enum Kind { Media = 0, Text = 1, Exam = 2 };
 
     Kind kind = Media;
-    QString type;          // "vid", "aud", "txt", "dls" or "exm"
-    int number = 0;        // the row number; unknown types leave a gap
-    qint64 position = 0;   // 1-based place in the data document, which access ranges count
-    QByteArray id;         // the 12 bytes of "_id"; empty when it is not hexadecimal
+    QString type;        // "vid", "aud", "txt", "dls" or "exm"
+    int number = 0;      // the row number; unknown types leave a gap
+    qint64 position = 0; // 1-based place in the data document, which access ranges count
+    QByteArray id;       // the 12 bytes of "_id"; empty when it is not hexadecimal
     QString name;
-    QString desc;          // HTML
-    QString nameKey;       // lower-cased, for search
+    QString desc;    // HTML
+    QString nameKey; // lower-cased, for search
     QString descKey;
-    int duration = 0;      // media and text: seconds; exam: minutes; 0 when out of range
+    int duration = 0;        // media and text: seconds; exam: minutes; 0 when out of range
     qint64 labelSeconds = 0; // what the row's duration label shows
-    bool enabled = false;  // inside one of the learner's access ranges
-    int segment = -1;      // index into Course::segments; -1 outside any segment
-    int prerequisite = -1; // index into Course::items of the exam to pass first; -1 none
+    bool enabled = false;    // inside one of the learner's access ranges
+    int segment = -1;        // index into Course::segments; -1 outside any segment
+    int prerequisite = -1;   // index into Course::items of the exam to pass first; -1 none
 
     // Media items.
     bool audio = false;
@@ -49,9 +49,9 @@ struct Item {
     QString body;
 
     // Exam items.
-    bool passed = false;       // named in the learner document's "exams"
-    bool gates = false;        // a prerequisite: later items need it passed
-    bool online = false;       // the service is asked before each attempt
+    bool passed = false; // named in the learner document's "exams"
+    bool gates = false;  // a prerequisite: later items need it passed
+    bool online = false; // the service is asked before each attempt
     int minPercent = 0;
     int waitMinutes = 0;
     QJsonArray questions;

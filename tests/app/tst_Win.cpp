@@ -16,6 +16,7 @@
 
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "common/WindowTest.h"
 #include "common/Dialogs.h"
 #include "common/FakeScreenSaver.h"
 #include "common/TestMedia.h"
@@ -111,10 +112,9 @@ bool Mouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint co
 
 } // namespace
 
-class tst_Win : public QObject {
+class tst_Win : public WindowTest<TestWin> {
     Q_OBJECT
 
-    std::unique_ptr<TestWin> m_win;
     QTemporaryDir m_clips;
     QTemporaryDir *m_folder = nullptr;
     FakeScreenSaver m_saver;
@@ -132,8 +132,7 @@ class tst_Win : public QObject {
     }
 
     void NewWindow() {
-        m_win.reset();
-        m_win = std::make_unique<TestWin>();
+        WindowTest::NewWindow();
         m_win->decoder()->SetCourseFolder(QDir(m_folder->path()));
     }
 
@@ -183,10 +182,7 @@ class tst_Win : public QObject {
 private slots:
     void initTestCase() {
         m_bus = m_saver.StartBus() && m_saver.Offer();
-        Startup::RegisterFonts();
-        QVERIFY(Store::Open());
-        Store::Prepare();
-        CONFS = Configs::Load();
+        QVERIFY(Ground());
         m_sound = !QAudioDeviceInfo::defaultOutputDevice().isNull();
         MakeClip("a20", QString(), 20);
         MakeClip("a120", QString(), 120);
@@ -198,12 +194,11 @@ private slots:
         m_folder = new QTemporaryDir;
         ResetSettings();
         NewWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        QVERIFY(Exposed());
     }
 
     void cleanup() {
-        m_win.reset();
-        TestDialogs::DeleteAll();
+        CloseAll();
         delete m_folder;
         m_folder = nullptr;
     }
@@ -425,7 +420,7 @@ private slots:
         if (close)
             early.events << [] { return new QCloseEvent; };
         qApp->installEventFilter(&early);
-        m_win = std::make_unique<TestWin>();
+        WindowTest::NewWindow();
         early.constructing = false;
         qApp->removeEventFilter(&early);
         QCOMPARE(early.delivered, early.events.size());

@@ -23,6 +23,7 @@
 
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "common/WindowTest.h"
 #include "common/Dialogs.h"
 #include "common/TestSupport.h"
 #include "core/Configs.h"
@@ -137,10 +138,9 @@ public:
 
 } // namespace
 
-class tst_WinCourse : public QObject {
+class tst_WinCourse : public WindowTest<TestWin> {
     Q_OBJECT
 
-    std::unique_ptr<TestWin> m_win;
     QTemporaryDir *m_folder = nullptr;
 
     void AddCourse(QByteArray const &cid, QString const &name, QString const &img,
@@ -195,10 +195,7 @@ class tst_WinCourse : public QObject {
 
 private slots:
     void initTestCase() {
-        Startup::RegisterFonts();
-        QVERIFY(Store::Open());
-        Store::Prepare();
-        CONFS = Configs::Load();
+        QVERIFY(Ground());
         CONFS->pcont = false; // a stored position would only move the start
         QVERIFY(Store::StoreLearner(
             kLid,
@@ -220,14 +217,13 @@ private slots:
         AddCourse(kCidA, QStringLiteral("Course A"), QString());
         AddCourse(kCidB, QStringLiteral("Course B"), QString());
         AddCourse(kCidC, QStringLiteral("Course C"), QString(), kLongData);
-        m_win = std::make_unique<TestWin>();
-        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        NewWindow();
+        QVERIFY(Exposed());
     }
 
     void cleanup() {
         QSqlQuery().exec(Progress::kSchema); // after the case without the table
-        m_win.reset();
-        TestDialogs::DeleteAll();
+        CloseAll();
         delete m_folder;
         m_folder = nullptr;
     }
@@ -326,8 +322,8 @@ private slots:
     void openGlAfterRasterStart() {
         m_win.reset();
         QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-        m_win = std::make_unique<TestWin>();
-        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        NewWindow();
+        QVERIFY(Exposed());
         QCOMPARE(m_win->windowHandle()->surfaceType(), QSurface::RasterSurface);
         QRect const place = m_win->geometry();
         CONFS->vgpu = true;
@@ -642,9 +638,8 @@ private slots:
         server.body.clear();
         QVERIFY(png.open(QIODevice::WriteOnly) && cover.save(&png, "PNG"));
         server.hold = true;
-        m_win.reset();
-        m_win = std::make_unique<TestWin>(server.serverPort());
-        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        NewWindow(server.serverPort());
+        QVERIFY(Exposed());
         // Nothing really plays: the decoder's signals come from the test.
         m_win->decoder()->Shutdown();
         AddCourse(kCidA, QStringLiteral("Course A"), QStringLiteral("late.png"));
@@ -772,8 +767,7 @@ private slots:
         QFETCH(bool, fetched);
         PictureServer server;
         QVERIFY(server.isListening());
-        m_win.reset();
-        m_win = std::make_unique<TestWin>(server.serverPort());
+        NewWindow(server.serverPort());
         Open();
         QDir const course = m_win->CourseFolderDir();
         QString const outside = m_folder->filePath("evil.png");
@@ -802,8 +796,7 @@ private slots:
     // Every picture of the data document, nested ones too.
     void allPictures() {
         PictureServer server;
-        m_win.reset();
-        m_win = std::make_unique<TestWin>(server.serverPort());
+        NewWindow(server.serverPort());
         Open();
         m_win->Images(QJsonDocument::fromJson(Json("[{'img': 'a.png'}, {'items': [{'imgs': "
                                                    "['b.png', '../c.png']}, {'img': ''}]}]"))

@@ -16,6 +16,7 @@
 #include "app/Service.h"
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "common/WindowTest.h"
 #include "core/Configs.h"
 #include "core/Startup.h"
 #include "core/Store.h"
@@ -63,11 +64,9 @@ QByteArray Record(int kind, QByteArray const &payload) {
 
 } // namespace
 
-class tst_WinService : public QObject {
+class tst_WinService : public WindowTest<> {
     Q_OBJECT
 
-    std::unique_ptr<ServiceProcess> m_svc;
-    std::unique_ptr<Win> m_win;
 
     QString Api(QString const &scheme = QStringLiteral("http")) const {
         return scheme + "://" + m_svc->Ready().value("service").toString() +
@@ -76,8 +75,7 @@ class tst_WinService : public QObject {
 
     // A window on the given service; its start-up exchanges (replay, version) are under way.
     void Open(QString const &api) {
-        m_win.reset();
-        m_win = std::make_unique<Win>(api);
+        NewWindow(api);
         m_win->SetCourseIds(kLid, kCid);
     }
 
@@ -110,10 +108,7 @@ public slots:
 
 private slots:
     void initTestCase() {
-        Startup::RegisterFonts();
-        QVERIFY(Store::Open());
-        Store::Prepare();
-        CONFS = Configs::Load();
+        QVERIFY(Ground());
         qRegisterMetaType<QNetworkReply *>();
     }
 
@@ -124,10 +119,7 @@ private slots:
         QVERIFY(m_svc->Start(QJsonObject{{"servers", QJsonArray{0}}}));
     }
 
-    void cleanup() {
-        m_win.reset();
-        m_svc.reset();
-    }
+    void cleanup() { CloseAll(); }
 
     // What the service stores is the header (109 - code, 2, lid, cid) and the payload.
     void recordBytes_data() {
@@ -190,8 +182,7 @@ private slots:
         QVERIFY(m_win->UploadsInFlight().isEmpty());
         QCOMPARE(Bodies(Queued()), bodies);
 
-        m_svc = std::make_unique<ServiceProcess>();
-        QVERIFY(m_svc->Start(QJsonObject{{"servers", QJsonArray{0}}}));
+        QVERIFY(StartService(QJsonObject{{"servers", QJsonArray{0}}}));
         Open(Api());
         QVERIFY(Settle(4));
         QVERIFY(Queued().isEmpty());

@@ -28,6 +28,7 @@
 
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "common/WindowTest.h"
 #include "common/Wheel.h"
 #include "core/Configs.h"
 #include "core/Startup.h"
@@ -152,12 +153,10 @@ public:
 
 } // namespace
 
-class tst_MExam : public QObject {
+class tst_MExam : public WindowTest<> {
     Q_OBJECT
 
     QTranslator m_farsi;
-    std::unique_ptr<Win> m_win;
-    std::unique_ptr<ServiceProcess> m_svc;
     SCourse *m_pane = nullptr;
     QTemporaryDir m_folder;
     qint64 m_now = kStartTime;
@@ -165,11 +164,10 @@ class tst_MExam : public QObject {
     MExam *Screen() const { return m_win->ExamScreen(); }
 
     void Window(QString const &api = kClosedApi, bool heldChecks = false) {
-        m_win.reset();
         if (heldChecks)
-            m_win = std::make_unique<HeldChecks>(api);
+            NewWindow<HeldChecks>(api);
         else
-            m_win = std::make_unique<Win>(api);
+            NewWindow(api);
         m_win->SetCourseIds(kLid, kCid);
         Screen()->SetClock([this] { return m_now; });
         Screen()->SetTickInterval(kNeverMs);
@@ -262,13 +260,10 @@ class tst_MExam : public QObject {
 
 private slots:
     void initTestCase() {
-        Startup::RegisterFonts();
         // The Farsi words of the screen are the ones checked below.
         QVERIFY(Startup::LoadCatalogue(&m_farsi, QStringLiteral("Farsi")));
         QCoreApplication::installTranslator(&m_farsi);
-        QVERIFY(Store::Open());
-        Store::Prepare();
-        CONFS = Configs::Load();
+        QVERIFY(Ground());
         qApp->setStyleSheet(Startup::StyleSheet());
     }
 
@@ -281,10 +276,7 @@ private slots:
         Window();
     }
 
-    void cleanup() {
-        m_win.reset();
-        m_svc.reset();
-    }
+    void cleanup() { CloseAll(); }
 
     void percent_data() {
         QTest::addColumn<int>("count");
@@ -556,11 +548,10 @@ private slots:
     // An online exam asks the service first; the service's wait of 90 s starts the countdown
     // and is stored so that a reopened screen continues it. A failed check can be retried.
     void onlineCheck() {
-        m_svc = std::make_unique<ServiceProcess>();
-        QVERIFY(
-            m_svc->Start(QJsonObject{{"servers", QJsonArray{0}},
-                                     {"exams", QJsonObject{{kExamA, QJsonObject{{"wait", 90}}},
-                                                           {"*", QJsonObject{{"status", 503}}}}}}));
+        QVERIFY(StartService(QJsonObject{
+            {"servers", QJsonArray{0}},
+            {"exams", QJsonObject{{kExamA, QJsonObject{{"wait", 90}}},
+                                  {"*", QJsonObject{{"status", 503}}}}}}));
         Window("http://" + m_svc->Ready().value("service").toString() +
                "/?p=2&v=33&u=6b6f7276616e650000000001");
         QList<WExam *> const exams = Course({ExamItem(kExamA, 2, {{"online", 1}, {"wait", 10}}),

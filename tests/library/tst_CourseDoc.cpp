@@ -153,10 +153,10 @@ private slots:
 
         Item const &audio = course.items[1];
         QVERIFY(audio.audio);
-        QCOMPARE(audio.duration, 0);                  // under a second
-        QCOMPARE(audio.sizes[0], 0);                  // a string is no number
+        QCOMPARE(audio.duration, 0);                     // under a second
+        QCOMPARE(audio.sizes[0], 0);                     // a string is no number
         QCOMPARE(audio.sizes[1], Q_INT64_C(5000000000)); // beyond 32 bits
-        QCOMPARE(audio.servers[1], 0);                // missing
+        QCOMPARE(audio.servers[1], 0);                   // missing
 
         Item const &text = course.items[2];
         QCOMPARE(text.kind, Item::Text);

@@ -25,6 +25,7 @@
 
 #include "app/WSide.h"
 #include "app/Win.h"
+#include "common/WindowTest.h"
 #include "common/Dialogs.h"
 #include "common/TestSupport.h"
 #include "common/UrlCatcher.h"
@@ -86,10 +87,9 @@ void Press(WDialog *dialog, QString const &text) {
 
 } // namespace
 
-class tst_SCourses : public QObject {
+class tst_SCourses : public WindowTest<TestWin> {
     Q_OBJECT
 
-    std::unique_ptr<TestWin> m_win;
     QTranslator m_english;
     QTemporaryDir *m_folders = nullptr;
     UrlCatcher m_catcher;
@@ -154,12 +154,9 @@ class tst_SCourses : public QObject {
 
 private slots:
     void initTestCase() {
-        Startup::RegisterFonts();
         QVERIFY(Startup::LoadCatalogue(&m_english, "English"));
         QCoreApplication::installTranslator(&m_english);
-        QVERIFY(Store::Open());
-        Store::Prepare();
-        CONFS = Configs::Load();
+        QVERIFY(Ground());
         CONFS->ltr = true;
         domain = "site.test/en";
         QDesktopServices::setUrlHandler("https", &m_catcher, "Open");
@@ -175,13 +172,12 @@ private slots:
         AddCourse("\x01", "\x0a", "Intro to Rust", "<p>Ownership <b>and</b> borrowing</p>", 100);
         AddCourse("\x01", "\x0b", "Advanced GO", "<table><tr><td>Channels</td></tr></table>", 300);
         AddCourse("\x02", "\x0a", "Fresh Course", "Never opened", QVariant());
-        m_win = std::make_unique<TestWin>();
-        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        NewWindow();
+        QVERIFY(Exposed());
     }
 
     void cleanup() {
-        m_win.reset();
-        TestDialogs::DeleteAll();
+        CloseAll();
         delete m_folders;
         m_folders = nullptr;
         WCourse::chooseFolder = nullptr;
