@@ -17,7 +17,7 @@ constexpr int kDeleteButtonPx = 14;
 constexpr int kSpinnerPx = 14;
 constexpr int kSpinnerPenPx = 3;
 constexpr int kErrorBottomPx = 2; // lines the icon up with the text's baseline
-QColor kSpinnerColour(QLatin1String(DownloadStyle::kSpinner));
+QColor kSpinnerColour{QLatin1String(DownloadStyle::kSpinner)};
 } // namespace
 
 WDownload::WDownload(SDownloads *queue, int id, QByteArray const &lid, QByteArray const &cid,

@@ -8,7 +8,6 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "app/Win.h"
 #include "common/TestSupport.h"
 #include "core/Configs.h"
 #include "core/Icon.h"
@@ -22,6 +21,7 @@
 #include "library/WSegment.h"
 #include "library/WText.h"
 #include "player/BButton.h"
+#include "player/WPane.h"
 
 namespace {
 QJsonDocument Doc(QString json) {
