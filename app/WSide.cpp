@@ -4,13 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Win.h"
 #include "core/Configs.h"
 #include "downloads/SDownloads.h"
 #include "library/SCourses.h"
 #include "player/BButton.h"
-#include "player/WLogo.h"
-#include "player/WMain.h"
 #include "settings/SSettings.h"
 
 WSide::WSide(QWidget *parent) : QFrame(parent) {
@@ -71,10 +68,7 @@ SCourses *WSide::Courses() const {
 }
 
 void WSide::Show(QWidget *pane) {
-    if (auto *win = qobject_cast<Win *>(window())) {
-        win->Main()->HideAll();
-        win->Main()->Logo()->show();
-    }
+    emit Clearing();
     for (int i = 0; i < m_layout->count(); ++i)
         if (QWidget *other = m_layout->itemAt(i)->widget())
             other->setVisible(other == pane);

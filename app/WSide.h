@@ -34,6 +34,10 @@ public:
     // The download list; null before Init.
     SDownloads *Downloads() const { return m_downloads; }
 
+signals:
+    // Another pane than the course list is about to show: the player area goes back to the logo.
+    void Clearing();
+
 private:
     QVBoxLayout *m_layout;
     void Show(QWidget *pane);

@@ -129,6 +129,10 @@ void Win::MakeMetrics() {
 
 void Win::BuildSidebar() {
     m_side = new WSide(this);
+    connect(m_side, &WSide::Clearing, this, [this] {
+        m_main->HideAll();
+        m_main->Logo()->show();
+    });
     m_side->Add(new SCourses(this));
     m_course = new SCourse;
     m_course->SetHost(this);

@@ -19,6 +19,13 @@ QByteArray Part(QList<QByteArray> const &parts, int i) {
 }
 } // namespace
 
+// Each input allocates a few kilobytes; the sanitizer's default quarantine (256 MB, never given
+// back) would make the memory grow for the whole run and hide a real growth. 16 MB still holds
+// the freed memory of thousands of inputs for catching a use after free.
+extern "C" char const *__asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QList<QByteArray> const parts =
         QByteArray::fromRawData(reinterpret_cast<char const *>(data), int(size)).split('\0');
