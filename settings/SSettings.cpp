@@ -28,6 +28,7 @@
 #include "downloads/SDownloads.h"
 #include "player/BButton.h"
 #include "player/WSlider.h"
+#include "settings/WList.h"
 
 namespace {
 constexpr int kFormMarginPx = 15;
@@ -112,7 +113,9 @@ bool SSettings::eventFilter(QObject *watched, QEvent *event) {
 }
 
 QComboBox *SSettings::List(QStringList const &entries) {
-    auto *box = new QComboBox;
+    // Sized by the room of its row, not by its longest entry: a long device name would
+    // otherwise widen the whole page past the sidebar.
+    auto *box = new WList;
     WheelWhenFocused(box);
     box->addItems(entries);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -287,7 +290,6 @@ void SSettings::InitAudio(QFormLayout *form) {
     if (!CONFS->adevice.isEmpty() && !devices.contains(CONFS->adevice))
         devices << CONFS->adevice;
     m_device = List(devices);
-    m_device->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_device->setCurrentIndex(std::max(0, m_device->findText(CONFS->adevice)));
     connect(m_device, &QComboBox::currentTextChanged, this, [](QString const &text) {
         CONFS->SetText(&Configs::adevice, text);
