@@ -46,7 +46,8 @@ const char *const kDefaultDevice = "Default Output Device";
 SSettings::SSettings(SDownloads *downloads, QWidget *parent)
     : WPane(parent), m_downloads(downloads), m_reset([] { CONFS->Reset(); }) {
     Title()->setText(tr("Settings"));
-    m_help = new BButton(QStringLiteral("help"), tr("Settings Help"), kButtonIconPx, kButtonPx);
+    m_help = new BButton(HeadIcon(QStringLiteral("help")), tr("Settings Help"), kButtonIconPx,
+                         kButtonPx);
     TitleLayout()->addWidget(m_help);
     connect(m_help, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(

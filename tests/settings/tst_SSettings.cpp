@@ -499,9 +499,8 @@ private slots:
                 continue;
             QRect const at(row->mapTo(viewport, QPoint(0, 0)), row->size());
             QVERIFY2(at.left() >= 0 && at.right() < viewport->width(),
-                     qPrintable(row->metaObject()->className() + QString(" at %1..%2")
-                                                                   .arg(at.left())
-                                                                   .arg(at.right())));
+                     qPrintable(row->metaObject()->className() +
+                                QString(" at %1..%2").arg(at.left()).arg(at.right())));
         }
         // A listed name shows its start in the room the list has; its popup may be wider. (A
         // stored device that is not present has given way to the default entry.)
