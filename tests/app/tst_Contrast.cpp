@@ -88,7 +88,10 @@ QColor Resolve(const QString &reference) {
         const QString block = selector == QLatin1String("notice")
                                   ? QString::fromLatin1(DownloadStyle::kNotice)
                                   : Block(Startup::StyleSheet(), selector, &found);
-        const QString value = found ? Property(block, property) : QString();
+        QString value = found ? Property(block, property) : QString();
+        // A border's colour is the last word of its shorthand ("1px solid #FFF").
+        if (property.startsWith(QLatin1String("border")))
+            value = value.section(' ', -1);
         if (!value.isEmpty())
             return Parse(value);
     }
@@ -169,6 +172,11 @@ void tst_Contrast::measure_data() {
     row("pane title on head", "color@#SHead QLabel", "background@#SHead", kText);
     row("search field on head", "color@#search QLineEdit|color@QLineEdit", "background@#SHead",
         kText);
+    // The underline is all that shows where the search field is.
+    row("search field underline on head", "border-bottom@#search QLineEdit", "background@#SHead",
+        kIcon);
+    row("focused search field underline on head", "border-bottom@#search QLineEdit::focus",
+        "background@#SHead", kIcon);
     row("submit button", "color@#submit QLabel", "background@#submit", kText);
     row("reset button", "color@#reset", "background@#reset", kText);
     // Drop-down lists and the text viewer.
