@@ -65,11 +65,13 @@ const Piece kStyleSheet[] = {
      kAccent},
     {";}QTimeEdit::up-arrow {image: url(:/img/arw_up.png)}QTimeEdit::down-arrow {image: "
      "url(:/img/arw_down.png)}#search QLineEdit {border-top: 0; border-right: 0; border-left: "
-     "0px; border-bottom: 1px solid #FFF; border-radius: 0; color: ",
+     "0px; border-bottom: 1px solid ",
      kOnAccent},
+    {"; border-radius: 0; color: ", kOnAccent},
     {"; padding-bottom: 5px}#search QLineEdit::focus {border-top: 0; border-right: 0; "
-     "border-left: 0px; "
-     "border-bottom: 1px solid #FFF; border-radius: 0;}QComboBox {font-size: 14px; padding: "
+     "border-left: 0px; border-bottom: 1px solid ",
+     kOnAccent},
+    {"; border-radius: 0;}QComboBox {font-size: 14px; padding: "
      "4px; border: 1px solid #999; background: #FFF; color: #444}QComboBox:disabled "
      "{background: #CCC; color: #777}QComboBox::drop-down {width: 28px; height: 28px; border: "
      "0}QComboBox::down-arrow {image: url(:/img/arrow_b.svg); width: 12px; height: "

@@ -28,14 +28,16 @@ QLabel *Notice(QString const &text) {
 
 void SDownloads::BuildView() {
     Title()->setText(tr("Download List"));
-    m_icons[0] = QIcon(QStringLiteral(":/img/play.svg"));
-    m_icons[1] = QIcon(QStringLiteral(":/img/pause.svg"));
-    m_icons[2] = QIcon(QStringLiteral(":/img/play_on.svg"));
-    m_icons[3] = QIcon(QStringLiteral(":/img/pause_on.svg"));
+    int slot = 0;
+    for (char const *name : {"play", "pause", "play_on", "pause_on"})
+        m_icons[slot++] = QIcon(QStringLiteral(":/img/%1.svg").arg(HeadIcon(QLatin1String(name))));
     // After the title row's stretch, so they stand at its far end.
-    m_reset = new BButton(QStringLiteral("refresh"), tr("Reset Errors"), kButtonIconPx, kButtonPx);
-    m_pause = new BButton(QStringLiteral("pause"), tr("Pause/Download"), kButtonIconPx, kButtonPx);
-    m_help = new BButton(QStringLiteral("help"), tr("Downloads Help"), kButtonIconPx, kButtonPx);
+    m_reset = new BButton(HeadIcon(QStringLiteral("refresh")), tr("Reset Errors"), kButtonIconPx,
+                          kButtonPx);
+    m_pause = new BButton(HeadIcon(QStringLiteral("pause")), tr("Pause/Download"), kButtonIconPx,
+                          kButtonPx);
+    m_help = new BButton(HeadIcon(QStringLiteral("help")), tr("Downloads Help"), kButtonIconPx,
+                         kButtonPx);
     m_pauseIcon = QStringLiteral("pause");
     m_reset->hide();
     TitleLayout()->addWidget(m_reset);

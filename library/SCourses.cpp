@@ -23,9 +23,10 @@ constexpr int kListSpacingPx = 15;
 SCourses::SCourses(CourseHost *host, QWidget *parent) : WSPane(parent), m_host(host) {
     Back()->hide();
     Title()->setText(tr("Courses List"));
-    m_downloads = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), kButtonIconPx,
-                              kButtonPx);
-    m_settings = new BButton(QStringLiteral("setting"), tr("Settings"), kButtonIconPx, kButtonPx);
+    m_downloads = new BButton(HeadIcon(QStringLiteral("download")), tr("Scheduled Downloads"),
+                              kButtonIconPx, kButtonPx);
+    m_settings =
+        new BButton(HeadIcon(QStringLiteral("setting")), tr("Settings"), kButtonIconPx, kButtonPx);
     TitleLayout()->addWidget(m_downloads);
     TitleLayout()->addWidget(m_settings);
 }

@@ -37,8 +37,8 @@ WPane::WPane(QWidget *parent) : QWidget(parent) {
     m_titleLayout->setContentsMargins(0, 0, 0, 0);
     m_titleLayout->setSpacing(0);
     bool const ltr = CONFS && CONFS->ltr;
-    m_back = new BButton(ltr ? QStringLiteral("a1l") : QStringLiteral("a1r"), tr("Back to Courses"),
-                         kButtonIconPx, kButtonPx);
+    m_back = new BButton(HeadIcon(ltr ? QStringLiteral("a1l") : QStringLiteral("a1r")),
+                         tr("Back to Courses"), kButtonIconPx, kButtonPx);
     m_titleLayout->addWidget(m_back);
     m_titleLayout->addSpacing(kTitleGapPx);
     // Long titles give way in a narrow sidebar, cut with an ellipsis at the room left beside

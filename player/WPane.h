@@ -41,6 +41,8 @@ public:
     // The interface's direction as rich text names it ("ltr", "rtl"): descriptions are laid
     // out in it, whatever their own script.
     static QString Direction();
+    // The name of the header's look of the light icon `name`: dark on the header's accent.
+    static QString HeadIcon(QString const &name) { return name + QStringLiteral("_h"); }
 
     QWidget *TitleRow() const { return m_titleRow; }
     QWidget *Content() const { return m_content; }

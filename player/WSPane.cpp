@@ -34,8 +34,8 @@ WSPane::WSPane(QWidget *parent) : WPane(parent) {
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(0, 0, 0, 0);
     m_edit = new QLineEdit;
-    m_closeButton =
-        new BButton(QStringLiteral("close"), tr("Close Search"), kButtonIconPx, kButtonPx);
+    m_closeButton = new BButton(HeadIcon(QStringLiteral("close")), tr("Close Search"),
+                                kButtonIconPx, kButtonPx);
     bar->addWidget(m_edit);
     bar->addWidget(m_closeButton);
     m_head->addWidget(m_bar);
@@ -45,7 +45,8 @@ WSPane::WSPane(QWidget *parent) : WPane(parent) {
     QApplication::sendEvent(m_edit, &direction);
     m_edit->setPlaceholderText(tr("Search"));
 
-    m_searchButton = new BButton(QStringLiteral("search"), tr("Search"), kButtonIconPx, kButtonPx);
+    m_searchButton =
+        new BButton(HeadIcon(QStringLiteral("search")), tr("Search"), kButtonIconPx, kButtonPx);
     m_titleLayout->addWidget(m_searchButton);
 
     m_timer = new QTimer(this);

@@ -28,6 +28,7 @@
 #include "downloads/SDownloads.h"
 #include "player/BButton.h"
 #include "player/WSlider.h"
+#include "settings/WList.h"
 
 namespace {
 constexpr int kFormMarginPx = 15;
@@ -45,7 +46,8 @@ const char *const kDefaultDevice = "Default Output Device";
 SSettings::SSettings(SDownloads *downloads, QWidget *parent)
     : WPane(parent), m_downloads(downloads), m_reset([] { CONFS->Reset(); }) {
     Title()->setText(tr("Settings"));
-    m_help = new BButton(QStringLiteral("help"), tr("Settings Help"), kButtonIconPx, kButtonPx);
+    m_help = new BButton(HeadIcon(QStringLiteral("help")), tr("Settings Help"), kButtonIconPx,
+                         kButtonPx);
     TitleLayout()->addWidget(m_help);
     connect(m_help, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(
@@ -112,7 +114,9 @@ bool SSettings::eventFilter(QObject *watched, QEvent *event) {
 }
 
 QComboBox *SSettings::List(QStringList const &entries) {
-    auto *box = new QComboBox;
+    // Sized by the room of its row, not by its longest entry: a long device name would
+    // otherwise widen the whole page past the sidebar.
+    auto *box = new WList;
     WheelWhenFocused(box);
     box->addItems(entries);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -287,7 +291,6 @@ void SSettings::InitAudio(QFormLayout *form) {
     if (!CONFS->adevice.isEmpty() && !devices.contains(CONFS->adevice))
         devices << CONFS->adevice;
     m_device = List(devices);
-    m_device->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_device->setCurrentIndex(std::max(0, m_device->findText(CONFS->adevice)));
     connect(m_device, &QComboBox::currentTextChanged, this, [](QString const &text) {
         CONFS->SetText(&Configs::adevice, text);

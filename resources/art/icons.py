@@ -3,9 +3,11 @@
 
 Every icon is drawn on a 24 x 24 grid with 2-unit strokes centred on whole coordinates, so edges
 fall on pixel boundaries at 24 px and stay balanced at the smaller sizes the interface uses.
-Three looks:
-- light: white shapes for the dark player bars and the accent-coloured pane headers, with a faint
-  dark halo so they also read over a bright video picture or a light background;
+Four looks:
+- light: white shapes for the dark player bars, with a faint dark halo so they also read over a
+  bright video picture;
+- head: the pane headers' buttons ("<name>_h"), in the headers' own title colour, dark on the
+  accent, where white would fade into it;
 - dark: grey shapes for the light sidebar lists and drop-down lists;
 - colour: the two error badges.
 "_on" states are the same symbol knocked out of a filled disc (play_on, pause_on) or filled in
@@ -25,6 +27,10 @@ OUT = os.path.join(os.path.dirname(HERE), "img")
 
 WHITE = "#FFFFFF"
 DARK = "#5A5A5A"
+HEAD = "#595959"  # the pane header's title colour (Startup's kOnAccent)
+# The light shapes the pane headers also show, drawn again in the header's look.
+HEAD_ICONS = ("a1l", "a1r", "search", "close", "help", "download", "setting", "refresh", "play",
+              "pause", "play_on", "pause_on")
 HALO = 'stroke="#000000" stroke-opacity="0.35"'
 
 
@@ -187,6 +193,8 @@ def main():
     files = {}
     for name, shape in light.items():
         files[name] = render(shape, WHITE, True)
+    for name in HEAD_ICONS:
+        files[name + "_h"] = render(light[name], HEAD, False)
     for name, shape in dark.items():
         files[name] = render(shape, DARK, False)
     for name, (bg, fg, disc, mark) in colour.items():

@@ -1,13 +1,17 @@
 // Every text and icon colour of the application's style sheet, and the ones the download list sets
 // itself, read against the background it is drawn on: text needs 4.5 : 1, icons and large text
 // 3 : 1 (relative luminance as the web's accessibility guidelines define it). Disabled controls
-// are left out: they are not meant to be read.
+// are left out: they are not meant to be read. The pane headers' icons are read from their
+// pictures.
 #include <QColor>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 #include "core/Startup.h"
 #include "downloads/DownloadStyle.h"
+#include "library/WPane.h"
 
 namespace {
 
@@ -49,11 +53,33 @@ QColor Parse(const QString &value) {
                   qRound(alpha * 255));
 }
 
+// The one colour an icon's picture paints its shapes in; a translucent halo under them does not
+// count. Invalid when the picture is missing or paints in more than one colour.
+QColor IconColour(const QString &name) {
+    QFile file(QStringLiteral(":/img/%1.svg").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QColor();
+    static const QRegularExpression path(QStringLiteral("<path [^>]*>"));
+    static const QRegularExpression paint(QStringLiteral("\\b(fill|stroke)=\"(#[0-9A-Fa-f]{6})\""));
+    QSet<QString> colours;
+    const QString svg = QString::fromUtf8(file.readAll());
+    for (auto it = path.globalMatch(svg); it.hasNext();) {
+        const QString element = it.next().captured(0);
+        if (element.contains(QLatin1String("-opacity=")))
+            continue;
+        for (auto p = paint.globalMatch(element); p.hasNext();)
+            colours.insert(p.next().captured(2).toUpper());
+    }
+    return colours.size() == 1 ? QColor(*colours.begin()) : QColor();
+}
+
 // "property@selector" alternatives separated by '|', the first that the sheets set wins, as the
 // cascade would pick it. The selector "notice" is the download list's notice strip and "spinner"
-// the colour its rows paint their spinner with.
+// the colour its rows paint their spinner with; "svg@NAME" is the colour of the icon NAME.
 QColor Resolve(const QString &reference) {
     for (const QString &alternative : reference.split('|')) {
+        if (alternative.startsWith(QLatin1String("svg@")))
+            return IconColour(alternative.mid(4));
         if (alternative == QLatin1String("spinner"))
             return QColor(QLatin1String(DownloadStyle::kSpinner));
         const QString property = alternative.section('@', 0, 0);
@@ -62,7 +88,10 @@ QColor Resolve(const QString &reference) {
         const QString block = selector == QLatin1String("notice")
                                   ? QString::fromLatin1(DownloadStyle::kNotice)
                                   : Block(Startup::StyleSheet(), selector, &found);
-        const QString value = found ? Property(block, property) : QString();
+        QString value = found ? Property(block, property) : QString();
+        // A border's colour is the last word of its shorthand ("1px solid #FFF").
+        if (property.startsWith(QLatin1String("border")))
+            value = value.section(' ', -1);
         if (!value.isEmpty())
             return Parse(value);
     }
@@ -143,6 +172,11 @@ void tst_Contrast::measure_data() {
     row("pane title on head", "color@#SHead QLabel", "background@#SHead", kText);
     row("search field on head", "color@#search QLineEdit|color@QLineEdit", "background@#SHead",
         kText);
+    // The underline is all that shows where the search field is.
+    row("search field underline on head", "border-bottom@#search QLineEdit", "background@#SHead",
+        kIcon);
+    row("focused search field underline on head", "border-bottom@#search QLineEdit::focus",
+        "background@#SHead", kIcon);
     row("submit button", "color@#submit QLabel", "background@#submit", kText);
     row("reset button", "color@#reset", "background@#reset", kText);
     // Drop-down lists and the text viewer.
@@ -170,12 +204,19 @@ void tst_Contrast::measure_data() {
         "background@QMenu::item:selected", kText);
     // The player's overlays and labels.
     row("player label", "color@#main QLabel", "background@Win", kText);
-    row("error overlay button", "color@MError QPushButton", "background@MError QPushButton",
-        kText);
+    row("error overlay button", "color@MError QPushButton", "background@MError QPushButton", kText);
     row("loading box button", "color@MLoad QPushButton", "background@MLoad QPushButton", kText);
     // Set by the download list itself.
     row("download notice", "color@notice|color@QLabel", "background@notice", kText);
     row("download spinner on sidebar", "spinner", "background@WSide", kIcon);
+    // The buttons of the pane headers: back, search and its close, the course list's, the
+    // settings' and the download list's.
+    for (const char *name : {"a1l", "a1r", "search", "close", "help", "download", "setting",
+                             "refresh", "play", "pause", "play_on", "pause_on"}) {
+        const QString icon = WPane::HeadIcon(QLatin1String(name));
+        QTest::newRow(qPrintable(QStringLiteral("%1 icon on head").arg(name)))
+            << QStringLiteral("svg@") + icon << QStringLiteral("background@#SHead") << kIcon;
+    }
 }
 
 void tst_Contrast::measure() {
@@ -189,9 +230,8 @@ void tst_Contrast::measure() {
     const double ratio = Ratio(Over(over, under), under);
     qInfo("%s on %s: %.2f : 1", qPrintable(over.name(QColor::HexArgb)), qPrintable(under.name()),
           ratio);
-    QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1 : 1 is under %2 : 1")
-                                            .arg(ratio, 0, 'f', 2)
-                                            .arg(least)));
+    QVERIFY2(ratio >= least,
+             qPrintable(QStringLiteral("%1 : 1 is under %2 : 1").arg(ratio, 0, 'f', 2).arg(least)));
 }
 
 QTEST_MAIN(tst_Contrast)

@@ -58,10 +58,13 @@ private slots:
 void TestIcons::iconRenders_data() {
     QTest::addColumn<QString>("name");
     const char *names[] = {
-        "play",     "pause",   "play_on", "pause_on", "pin",     "pin_on",    "min",    "max",
-        "norm",     "full",    "close",   "side",     "side_on", "side_on_v", "volume", "search",
-        "download", "setting", "help",    "refresh",  "error",   "errory",    "a1l",    "a1r",
-        "arrow",    "arrow_b", "grip",    "vid",      "aud",     "txt",       "dls",    "exm"};
+        "play", "pause", "play_on", "pause_on", "pin", "pin_on", "min", "max", "norm", "full",
+        "close", "side", "side_on", "side_on_v", "volume", "search", "download", "setting", "help",
+        "refresh", "error", "errory", "a1l", "a1r", "arrow", "arrow_b", "grip", "vid", "aud", "txt",
+        "dls", "exm",
+        // The pane headers' look.
+        "a1l_h", "a1r_h", "search_h", "close_h", "help_h", "download_h", "setting_h", "refresh_h",
+        "play_h", "pause_h", "play_on_h", "pause_on_h"};
     for (const char *name : names)
         QTest::newRow(name) << QString(name);
 }

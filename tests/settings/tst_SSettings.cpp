@@ -38,6 +38,7 @@
 #include "player/BButton.h"
 #include "player/WSlider.h"
 #include "settings/SSettings.h"
+#include "settings/WList.h"
 
 namespace {
 
@@ -438,6 +439,81 @@ private slots:
             QCOMPARE(QFontInfo(shown).family(), QFontInfo(page).family());
             QCOMPARE(QFontInfo(shown).pixelSize(), QFontInfo(page).pixelSize());
         }
+    }
+
+    // Every row fits the sidebar with the interface's style and fonts, in both directions, also
+    // with an audio device whose name is far wider than the sidebar: the stored one shown before
+    // the devices are listed, or one of those listed.
+    void fitsSidebar_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("English, stored device") << "English" << true;
+        QTest::newRow("English, listed device") << "English" << false;
+        QTest::newRow("Farsi, stored device") << "Farsi" << true;
+        QTest::newRow("Farsi, listed device") << "Farsi" << false;
+    }
+    void fitsSidebar() {
+        QFETCH(QString, language);
+        QFETCH(bool, stored);
+        QString const device = "alsa_output.usb-Generic_USB_Audio_Headset_With_A_Very_Long_"
+                               "Product_Name_0123456789-00.analog-stereo";
+        qApp->setStyleSheet(Startup::StyleSheet());
+        QTranslator catalogue;
+        QVERIFY(Startup::LoadCatalogue(&catalogue, language));
+        QCoreApplication::installTranslator(&catalogue);
+        auto restore = qScopeGuard([&catalogue] {
+            QCoreApplication::removeTranslator(&catalogue);
+            qApp->setStyleSheet(QString());
+        });
+        bool const ltr = language == "English";
+        Put("plang", language.toUtf8());
+        if (stored)
+            Put("adevice", device.toUtf8());
+        Build(false);
+        m_page->setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        m_page->resize(WSide::kWidthPx, 600);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QComboBox *list = m_page->Device();
+        if (!stored) {
+            list->addItem(device);
+            list->setCurrentIndex(list->count() - 1);
+        }
+        // The layout requests climb one parent per round.
+        for (QWidget *up = list; up; up = up->parentWidget())
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *viewport = m_page->Scroll()->viewport();
+        QWidget *content = m_page->Scroll()->widget();
+        QVERIFY2(content->minimumSizeHint().width() <= viewport->width(),
+                 qPrintable(QString("%1 px needed, %2 px given")
+                                .arg(content->minimumSizeHint().width())
+                                .arg(viewport->width())));
+        QCOMPARE(content->width(), viewport->width());
+        // Nor does any list ask for more, to be given as soon as the page is laid out again.
+        for (QComboBox *one : content->findChildren<QComboBox *>())
+            QVERIFY2(one->sizeHint().width() <= viewport->width() &&
+                         one->minimumSizeHint().width() <= viewport->width(),
+                     qPrintable(one->currentText()));
+        for (QWidget *row : content->findChildren<QWidget *>()) {
+            if (!row->isVisibleTo(content))
+                continue;
+            QRect const at(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            QVERIFY2(at.left() >= 0 && at.right() < viewport->width(),
+                     qPrintable(row->metaObject()->className() +
+                                QString(" at %1..%2").arg(at.left()).arg(at.right())));
+        }
+        // A listed name shows its start in the room the list has; its popup may be wider. (A
+        // stored device that is not present has given way to the default entry.)
+        if (stored)
+            return;
+        QCOMPARE(list->currentText(), device);
+        QVERIFY(list->width() < list->fontMetrics().horizontalAdvance(device));
+        auto *cut = qobject_cast<WList *>(list);
+        QVERIFY(cut);
+        QString const shown = cut->ShownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && device.startsWith(shown.chopped(1)),
+                 qPrintable(shown));
+        QVERIFY(list->fontMetrics().horizontalAdvance(shown) < list->width());
     }
 
     // A list the learner has focused takes the wheel, and stores the choice like a click.

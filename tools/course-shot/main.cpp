@@ -1,7 +1,12 @@
 // Photographs the main window as the learner sees it, with the course list of the library in
 // the data folder, an opened sample course (with or without the learner's progress), a sample
 // library with progress, or the settings page, and saves it as a PNG (see README.md).
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +33,12 @@
 #include "library/SCourses.h"
 #include "library/WContent.h"
 #include "library/WSegment.h"
+#include "app/WDialog.h"
+#include "downloads/SDownloads.h"
+#include "player/BButton.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
+#include "settings/SSettings.h"
 
 namespace {
 
@@ -78,7 +90,8 @@ QJsonArray SampleData() {
              "Choosing, Cutting and Holding the Reed Pen, with a Close Look at the Nib Angle "
              "for Nastaliq and Naskh",
              3723),
-        Item("txt", "5f0000000000000000000003", "Reading List", 15),
+        Item("txt", "5f0000000000000000000003", "Reading List", 15,
+             "<p>The books and sheets to keep at hand.</p>"),
         Item("exm", "5f0000000000000000000004", "First Check", 20),
         QJsonObject{{"type", "seg"}, {"name", "Letters"}, {"stat", 1}},
         Item("aud", "5f0000000000000000000005", "Letter Names, Spoken", 45),
@@ -86,8 +99,49 @@ QJsonArray SampleData() {
     };
 }
 
-void OpenSample(Win *win, QDir const &folder) {
-    Open(win, folder, kSampleInfo, SampleData(), kSampleLearner);
+QString const kReading = QStringLiteral(
+    "<h2>Before the first lesson</h2><p>Keep these at hand: a reed pen cut for Nastaliq, black "
+    "ink, glossy paper and a soft cloth. The exercises follow the letters in the order of the "
+    "lessons.</p><ul><li>Two reed pens, 5 and 8 mm</li><li>Ink and a silk wad</li>"
+    "<li>A4 glossy sheets</li></ul><p>مشق نستعلیق "
+    "با قلم نی.</p>");
+
+QString const kFarsiCourse = QStringLiteral("آموزش جامع و کاربردی "
+                                            "خوشنویسی نستعلیق "
+                                            "برای نوآموزان با "
+                                            "تمرین‌های فراوان "
+                                            "و نمونه‌های استادان");
+QString const kFarsiLong = QStringLiteral("انتخاب، تراشیدن و "
+                                          "گرفتن قلم نی با نگاهی "
+                                          "دقیق به زاویهٔ قط "
+                                          "برای نستعلیق و نسخ "
+                                          "(Nastaliq و Naskh)");
+
+// The sample course, its text row with a body; in Farsi its names are Farsi.
+void OpenSample(Win *win, QDir const &folder, bool farsi = false) {
+    QJsonArray data = SampleData();
+    QJsonObject text = data[3].toObject();
+    text["text"] = kReading;
+    data[3] = text;
+    QJsonObject info = kSampleInfo;
+    if (farsi) {
+        info["name"] = kFarsiCourse;
+        QJsonObject item = data[2].toObject();
+        item["name"] = kFarsiLong;
+        data[2] = item;
+    }
+    Open(win, folder, info, data, kSampleLearner);
+}
+
+// The rows of the opened sample course, in their order.
+QList<WContent *> Rows(Win *win) {
+    QList<WContent *> rows;
+    for (SCourse *pane : win->Side()->findChildren<SCourse *>()) {
+        QList<WContent *> const own = pane->Content()->findChildren<WContent *>();
+        if (own.size() > rows.size())
+            rows = own;
+    }
+    return rows;
 }
 
 QByteArray SampleId(int n) {
@@ -169,16 +223,31 @@ bool OpenBundle(Win *win, QString const &file) {
 int main(int argc, char **argv) {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
-    QStringList const args = app.arguments();
-    bool const sample = args.size() == 4 && args[3] == "--course";
-    bool const settings = args.size() == 4 && args[3] == "--settings";
-    bool const bundle = args.size() == 5 && args[3] == "--bundle";
-    bool const progress = args.size() == 4 && args[3] == "--progress";
-    bool const progressList = args.size() == 4 && args[3] == "--progress-list";
-    if (args.size() < 3 ||
-        (args.size() > 3 && !sample && !settings && !bundle && !progress && !progressList)) {
+    QStringList args = app.arguments();
+    // --size WxH, anywhere after the language: the window's size instead of the one it starts at.
+    QSize size;
+    int const sizeAt = args.indexOf(QStringLiteral("--size"));
+    if (sizeAt > 2 && sizeAt + 1 < args.size()) {
+        QStringList const wh = args[sizeAt + 1].split('x');
+        size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        args.erase(args.begin() + sizeAt, args.begin() + sizeAt + 2);
+    }
+    QString const mode = args.value(3);
+    QStringList const modes{"--course",        "--settings", "--bundle",    "--progress",
+                            "--progress-list", "--popup",    "--text",      "--locked",
+                            "--error",         "--playing",  "--downloads", "--dialog",
+                            "--search"};
+    bool const sample = mode == "--course";
+    bool const settings = mode == "--settings" || mode == "--popup" || mode == "--dialog";
+    bool const bundle = args.size() == 5 && mode == "--bundle";
+    bool const progress = mode == "--progress";
+    bool const progressList = mode == "--progress-list" || mode == "--search";
+    if (args.size() < 3 || (args.size() > 3 && !modes.contains(mode)) ||
+        (mode == "--bundle" && !bundle) || (mode == "--error" && args.size() < 5)) {
         std::fprintf(stderr, "usage: course-shot OUTPUT.png LANGUAGE [--course | --settings | "
-                             "--bundle FILE | --progress | --progress-list]\n");
+                             "--bundle FILE | --progress | --progress-list | --popup | --text | "
+                             "--locked | --error CODE | --playing | --downloads | --dialog | "
+                             "--search] [--size WxH]\n");
         return 2;
     }
     Startup::RegisterFonts();
@@ -198,29 +267,86 @@ int main(int argc, char **argv) {
     Startup::LoadCatalogue(&translator, CONFS->plang);
     QCoreApplication::installTranslator(&translator);
     CONFS->ltr = Startup::IsLeftToRight();
+    bool const farsi = args[2] == "Farsi";
 
     QTemporaryDir folder;
     Win window;
+    if (size.isValid())
+        window.resize(size);
     if (progress)
         StoreSampleProgress();
-    if (sample || progress)
-        OpenSample(&window, QDir(folder.path()));
+    if (sample || progress || mode == "--text" || mode == "--locked" || mode == "--error" ||
+        mode == "--playing")
+        OpenSample(&window, QDir(folder.path()), farsi && !progress);
     if (progressList) {
         StoreSampleLibrary(folder.path());
         window.Side()->Home();
     }
     if (settings) {
         // Tall enough for the whole page.
-        window.resize(window.width(), kSettingsHeightPx);
+        if (!size.isValid())
+            window.resize(window.width(), kSettingsHeightPx);
         window.Side()->Setting();
     }
     if (bundle && !OpenBundle(&window, args[4])) {
         std::fprintf(stderr, "course-shot: %s is not a course bundle\n", qPrintable(args[4]));
         return 2;
     }
+    window.show();
+    QCoreApplication::processEvents();
+    if (mode == "--text") {
+        window.Start(Rows(&window).value(2));
+    } else if (mode == "--locked") {
+        // The last row lies outside the learner's access.
+        for (WContent *row : Rows(&window))
+            if (!row->Enabled()) {
+                window.Start(row);
+                break;
+            }
+    } else if (mode == "--error") {
+        window.Main()->HideAll();
+        window.Error(args[4].toInt(), args.value(5).toInt(), args.value(6));
+    } else if (mode == "--playing") {
+        QString const title =
+            farsi ? kFarsiLong : SampleData()[2].toObject().value("name").toString();
+        window.Main()->HideAll();
+        window.Main()->Started(1280, 720);
+        window.Main()->Foot()->Load(title, 3723, nullptr);
+        window.Main()->Foot()->Playing(1500);
+        window.Main()->Controls(true);
+    } else if (mode == "--downloads") {
+        window.Side()->Home();
+        window.Side()->Courses()->DownloadsButton()->click();
+    } else if (mode == "--search") {
+        window.Side()->Courses()->SearchButton()->click();
+        window.Side()->Courses()->Edit()->setText(
+            farsi ? QStringLiteral("\u067e\u0627\u06cc\u062a\u0648\u0646")
+                  : QStringLiteral("Python"));
+    }
+    auto *page = window.Side()->findChild<SSettings *>();
+    if (mode == "--popup" && page) {
+        // A device with a long name, as a sound server lists it, and its list open.
+        QComboBox *list = page->Device();
+        list->addItem(QStringLiteral("alsa_output.usb-Generic_USB_Audio_Headset_With_A_Long_"
+                                     "Product_Name-00.analog-stereo"));
+        list->setCurrentIndex(list->count() - 1);
+        page->Scroll()->ensureWidgetVisible(list);
+    }
     int result = 1;
     QTimer::singleShot(kSettleMs, [&] {
-        result = window.grab().save(args[1]) ? 0 : 1;
+        if (mode == "--popup" && page)
+            page->Device()->showPopup();
+        if (mode == "--dialog" && page)
+            page->ResetButton()->click();
+    });
+    QTimer::singleShot(kSettleMs * 2, [&] {
+        // The root window shows the popup and the dialog, which are windows of their own.
+        QPixmap shot = window.grab();
+        if (mode == "--popup" || mode == "--dialog") {
+            QScreen *screen = window.screen();
+            shot = screen->grabWindow(0, window.x(), window.y(), window.width(), window.height());
+        }
+        result = shot.save(args[1]) ? 0 : 1;
         QCoreApplication::exit(0);
     });
     app.exec();

@@ -19,6 +19,7 @@
 #include "exam/MExam.h"
 #include "exam/WQuestion.h"
 #include "library/SCourse.h"
+#include "library/SCourses.h"
 #include "library/WExam.h"
 #include "player/WMain.h"
 
@@ -118,7 +119,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QStringList const args = app.arguments();
     if (args.size() < 2) {
-        qWarning("usage: exam-shot OUTPUT-FOLDER [--farsi]");
+        qWarning("usage: exam-shot OUTPUT-FOLDER [--farsi] [--size WxH]");
         return 2;
     }
     bool const farsi = args.contains(QStringLiteral("--farsi"));
@@ -145,9 +146,13 @@ int main(int argc, char **argv) {
     int status = 0;
     {
         Win win(kClosedApi);
-        win.resize(1250, 760);
+        // --size WxH: the window's size instead of one where the exam fits without scrolling.
+        int const sizeAt = args.indexOf(QStringLiteral("--size"));
+        QStringList const wh = args.value(sizeAt + 1).split('x');
+        win.resize(sizeAt > 1 ? QSize(wh.value(0).toInt(), wh.value(1).toInt()) : QSize(1250, 760));
         auto *pane = new SCourse;
         win.Side()->Add(pane);
+        win.Side()->Courses()->hide(); // as opening a course does
         QJsonObject const learner{{"limit", QJsonObject{{"c1", QJsonArray{QJsonArray{1, 3}}}}}};
         win.SetLearner(learner);
         pane->Course(folder, QJsonObject{{"_id", "c1"}, {"name", texts.course}}, Data(texts, data),
