@@ -11,7 +11,7 @@
 
 #include "core/Startup.h"
 #include "downloads/DownloadStyle.h"
-#include "library/WPane.h"
+#include "player/WPane.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "library/SCourses.h"
 #include "library/WContent.h"
 #include "library/WSegment.h"
-#include "app/WDialog.h"
+#include "core/WDialog.h"
 #include "downloads/SDownloads.h"
 #include "player/BButton.h"
 #include "player/WFoot.h"
