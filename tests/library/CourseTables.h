@@ -176,6 +176,18 @@ inline void IdCase() {
                                     << "1e- 2t-";
 }
 
+// The documents of an id-case row: an exam that gates a text, the pass and the limit of the row.
+inline QString IdCaseData(QString const &examId) {
+    return "[{'type': 'exm', 'stat': 1, '_id': '" + examId +
+           "', 'exam': {'preq': 1}}, {'type': 'txt', 'stat': 1}]";
+}
+inline QString IdCaseLearner(QString const &passed, QString const &limitKey) {
+    return "{'exams': ['" + passed + "'], 'limit': {'" + limitKey + "': [[1, 2]]}}";
+}
+inline QString IdCaseInfo(QString const &courseId) {
+    return "{'_id': '" + courseId + "', 'name': 'Course'}";
+}
+
 // The course the search table queries.
 inline QString SearchCourse() {
     return "[{'type': 'exm', 'stat': 1, 'name': 'Loose'}, {'type': 'seg', 'stat': 1, 'name': "

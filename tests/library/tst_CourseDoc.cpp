@@ -37,22 +37,19 @@ CourseDoc::Course Read(QString const &data, QString const &learner) {
 class tst_CourseDoc : public QObject {
     Q_OBJECT
 
-private slots:
-    void tree_data() { CourseTables::Tree(); }
-    void tree() {
+    static void CompareSummary() {
         QFETCH(QString, data);
         QFETCH(QString, learner);
         QFETCH(QString, rows);
         QCOMPARE(Summary(Read(data, learner)), rows);
     }
 
+private slots:
+    // The tree table and the malformed table have the same columns.
+    void tree_data() { CourseTables::Tree(); }
+    void tree() { CompareSummary(); }
     void malformed_data() { CourseTables::Malformed(); }
-    void malformed() {
-        QFETCH(QString, data);
-        QFETCH(QString, learner);
-        QFETCH(QString, rows);
-        QCOMPARE(Summary(Read(data, learner)), rows);
-    }
+    void malformed() { CompareSummary(); }
 
     void idCase_data() { CourseTables::IdCase(); }
     void idCase() {
@@ -61,12 +58,10 @@ private slots:
         QFETCH(QString, courseId);
         QFETCH(QString, limitKey);
         QFETCH(QString, rows);
-        CourseDoc::Course const course = CourseDoc::Read(
-            CourseTables::Obj("{'_id': '" + courseId + "', 'name': 'Course'}"),
-            CourseTables::Arr("[{'type': 'exm', 'stat': 1, '_id': '" + examId +
-                              "', 'exam': {'preq': 1}}, {'type': 'txt', 'stat': 1}]"),
-            CourseTables::Obj("{'exams': ['" + passed + "'], 'limit': {'" + limitKey +
-                              "': [[1, 2]]}}"));
+        CourseDoc::Course const course =
+            CourseDoc::Read(CourseTables::Obj(CourseTables::IdCaseInfo(courseId)),
+                            CourseTables::Arr(CourseTables::IdCaseData(examId)),
+                            CourseTables::Obj(CourseTables::IdCaseLearner(passed, limitKey)));
         QStringList summary;
         for (Item const &item : course.items) {
             QString s = QString::number(item.number) + QLatin1Char("vte"[item.kind]);

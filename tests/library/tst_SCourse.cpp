@@ -243,10 +243,8 @@ private slots:
         QFETCH(QString, courseId);
         QFETCH(QString, limitKey);
         QFETCH(QString, rows);
-        Build("[{'type': 'exm', 'stat': 1, '_id': '" + examId +
-                  "', 'exam': {'preq': 1}}, {'type': 'txt', 'stat': 1}]",
-              "{'exams': ['" + passed + "'], 'limit': {'" + limitKey + "': [[1, 2]]}}",
-              "{'_id': '" + courseId + "', 'name': 'Course'}");
+        Build(CourseTables::IdCaseData(examId), CourseTables::IdCaseLearner(passed, limitKey),
+              CourseTables::IdCaseInfo(courseId));
         // A row behind an exam that is not passed ends in "<".
         QStringList summary;
         for (WContent *row : Rows()) {
