@@ -38,11 +38,13 @@ int64_t CacheTarget(const State &s) {
 }
 
 // Playing drains the reserve at the bitrate times the tempo while the download refills it at
-// the measured rate. With both steady, playing never catches up with the download when the rest
-// of the file arrives before playing reaches the end:
-//     (size - onDisk) / rate <= (size - readPosition) / drain,
-// that is, with ahead = onDisk - readPosition,
-//     ahead >= (size - readPosition) * (1 - rate / drain),
+// the measured rate. The reader runs ahead of playing by its lead (kLeadSeconds of decoded
+// frames, the demuxer's buffer and the whole read it waits for). With both steady, the reader
+// never catches up with the download when the rest of the file arrives before the reader, that
+// far ahead of playing, reaches its end:
+//     (size - onDisk) / rate <= (size - readPosition - lead) / drain,
+// that is, with ahead = onDisk - readPosition and left = size - readPosition,
+//     ahead >= left - (rate / drain) * (left - lead),
 // taken here with a margin on the drain. A link above the bitrate needs no reserve by that
 // count; the reader still needs its lead and the bursts of the bitrate covered (kStartSeconds),
 // and at least one whole read, so that it does not stop again at once. A link well above the
@@ -59,7 +61,9 @@ int64_t Reserve(const State &s) {
         return -1;
     const double drain = s.bitrate * std::max(s.tempo, 0.01);
     const double left = double(std::max<int64_t>(0, s.mediaSize - s.readPosition));
-    const double through = left * (1.0 - s.rate / (kMargin * drain));
+    const double lead = 2.0 * double(kFloorBytes + 1) + kLeadSeconds * drain;
+    const double share = s.rate / (kMargin * drain); // of the drain that the download refills
+    const double through = share < 1 ? left - share * std::max(0.0, left - lead) : 0;
     const double least = s.rate >= kFastRatio * drain
                              ? (s.quickBytes > 0 ? double(s.quickBytes) : kQuickSeconds * drain)
                              : kStartSeconds * drain;

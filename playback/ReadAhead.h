@@ -49,6 +49,8 @@ constexpr double kStartSeconds = 2.0;
 constexpr double kFastRatio = 1.5;
 // The seconds of sound, at the tempo, that such a wait covers beyond the read position.
 constexpr double kQuickSeconds = 1.0;
+// The decoded frames the reader keeps ahead of playing, in seconds (the player's queue).
+constexpr double kLeadSeconds = 0.5;
 // The rest must arrive this much sooner than playing reaches the end: covers the rate's
 // measuring error and a bitrate that is higher in parts of the item than on average.
 constexpr double kMargin = 1.15;

@@ -99,8 +99,15 @@ private slots:
 
         s.rate = 0.8 * s.bitrate; // below: the reserve must last until the rest has arrived
         s.cacheBytes = 100 * kMiB;
-        const qint64 through = qint64(std::ceil(18000000 * (1 - 0.8 / ReadAhead::kMargin)));
+        // The reader keeps two reads and half a second of frames ahead of playing: the rest must
+        // be there before the reader, not playing, reaches the end.
+        const double lead = 2.0 * kFirstRead + ReadAhead::kLeadSeconds * 300000;
+        const qint64 through =
+            qint64(std::ceil(18000000 - 0.8 / ReadAhead::kMargin * (18000000 - lead)));
         QTest::newRow("0.8x the bitrate") << s << through;
+        s.readPosition = s.onDisk = s.waitStart = 17800000; // less left than the reader's lead
+        QTest::newRow("0.8x, the rest within the lead") << s << qint64(200000);
+        s.readPosition = s.onDisk = s.waitStart = 0;
         s.cacheBytes = 2 * kMiB; // never more than the cache
         QTest::newRow("0.8x, small cache") << s << 2 * kMiB;
         s.rate = 0;
