@@ -15,7 +15,7 @@ class ArrivalRate {
 public:
     static constexpr int64_t kWindowMs = 3000; // long enough to span a few network bursts
     // Shorter spans than this say too little: the throttled servers deliver ten pieces a second
-    // and the reader samples every 50 ms, so a quarter second is already a few pieces.
+    // and a waiting reader samples every 10 ms, so a quarter second is already a few pieces.
     static constexpr int64_t kMinSpanMs = 250;
 
     void Reset() { m_samples.clear(); }
