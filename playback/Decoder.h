@@ -72,8 +72,8 @@ public:
     // Waits for data look at the download this often: a wait that ends a poll late delays the
     // first picture by as much.
     static constexpr int kReadPollMs = 10;
-    static constexpr int kIdlePollMs = 100;        // waiting for the downloader to go idle
-    static constexpr int kServerBits = 10;         // download servers 0 to 9 in the mask
+    static constexpr int kIdlePollMs = 100; // waiting for the downloader to go idle
+    static constexpr int kServerBits = 10;  // download servers 0 to 9 in the mask
     // Error code: a pass over the stream read packets but none of them gave a frame to play
     // (a damaged stream); the sub-code is the decoder's last FFmpeg result.
     static constexpr int kNothingDecoded = 707;

@@ -179,8 +179,8 @@ private slots:
             return e;
         };
         const std::vector<lumo::Entry> index{
-            entry(1000, 0, 100, 0),     entry(1100, 500, 100, 0),   entry(1200, 0, 5000, 2),
-            entry(6200, 1000, 100, 0),  entry(6300, 500, 1000, 1),  entry(7300, 1500, 100, 0),
+            entry(1000, 0, 100, 0),     entry(1100, 500, 100, 0),  entry(1200, 0, 5000, 2),
+            entry(6200, 1000, 100, 0),  entry(6300, 500, 1000, 1), entry(7300, 1500, 100, 0),
             entry(7400, 1000, 1000, 1), entry(8400, 2000, 100, 0),
         };
         const auto at = [&index](int i) -> const lumo::Entry & { return index.at(size_t(i)); };
