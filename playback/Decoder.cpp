@@ -248,11 +248,12 @@ void Decoder::Open(WMedia *media, const MediaItem &item) {
     else
         StartDownload(item, variant, length);
 
-    while (!m_downloader->data) {
+    for (int polls = 0; !m_downloader->data; ++polls) {
         if (m_stop || m_downloader->error != 0)
             throw EX{m_downloader->error, FileError()};
-        emit Loading(0.0, m_downloader->StatusText());
-        msleep(kDataPollMs);
+        if (polls % (kDataPollMs / kReadPollMs) == 0)
+            emit Loading(0.0, m_downloader->StatusText());
+        msleep(kReadPollMs);
     }
     ThrowIfStopped();
     SampleArrival(); // the rate is measured from the first bytes on, not from the request
@@ -799,20 +800,33 @@ int Decoder::ReadNow(uint8_t *buf, int size) {
     return n == 0 ? AVERROR_EOF : int(n);
 }
 
-// Opening the container read its header and the first 128 KiB of the streams, which can hold
-// the first picture; an item still downloading starts playing only once the reserve beyond where
-// the demuxer reads is there too, so that its first picture is not followed at once by a wait.
-// A resume seek goes first: the wait is then the reader's, at the new place.
+// Opening the container read its header and index and the first bytes of the streams after
+// them; an item still downloading starts playing only once the reserve beyond its first packet
+// is there too, so that its first picture is not followed at once by a wait. A resume seek goes
+// first: the wait is then the reader's, at the new place.
 void Decoder::WaitToStart() {
     if (m_settings.fixedReadAhead || m_seekRequest || m_downloader->offset >= m_mediaSize)
         return;
-    WaitForData(avio_tell(m_media->io.get()));
+    const lumo::Reader &reader = m_media->demuxer->Reader();
+    WaitForData(reader.current() < reader.total() ? int64_t(reader.entryAt(reader.current()).pos)
+                                                  : avio_tell(m_media->io.get()));
 }
 
 int64_t Decoder::SampleArrival() {
     const int64_t onDisk = m_downloader->offset;
     m_arrival.Sample(m_runClock.elapsed(), onDisk);
     return onDisk;
+}
+
+// Bytes from `from` through the next picture and ReadAhead::kQuickSeconds of sound at the tempo;
+// 0 while the container is not open.
+int64_t Decoder::QuickBytes(int64_t from, double tempo) const {
+    if (m_bitrate <= 0)
+        return 0;
+    const lumo::Reader &reader = m_media->demuxer->Reader();
+    return ReadAhead::QuickBytes(
+        reader.entryCount(), [&reader](int i) -> const lumo::Entry & { return reader.entryAt(i); },
+        from, ReadAhead::kQuickSeconds * std::max(tempo, 0.01), m_media->videoStream >= 0);
 }
 
 // Plays out what is decoded, then waits until the data ahead of the read position is a reserve
@@ -831,6 +845,7 @@ void Decoder::WaitForData(int64_t readPosition) {
         state.onDisk = SampleArrival();
         state.rate = m_arrival.BytesPerSecond();
         state.tempo = m_tempo;
+        state.quickBytes = QuickBytes(state.readPosition, state.tempo);
         target = ReadAhead::Target(state);
         return state.onDisk - state.waitStart >= target;
     };
@@ -844,19 +859,20 @@ void Decoder::WaitForData(int64_t readPosition) {
             emit Loading(1.0);
             return;
         }
-        msleep(kDataPollMs);
+        msleep(kReadPollMs);
     }
     ThrowIfStopped();
     if (state.fixed)
         state.waitStart = SampleArrival();
     double shown = 0;
-    while (!m_seekRequest && !reached()) {
+    for (int polls = 0; !m_seekRequest && !reached(); ++polls) {
         if (m_downloader->error != 0)
             throw EX{m_downloader->error, FileError()};
         const int64_t got = state.onDisk - state.waitStart;
         shown = std::max(shown, double(got) / double(target));
-        emit Loading(shown, m_downloader->StatusText());
-        msleep(kDataPollMs);
+        if (polls % (kDataPollMs / kReadPollMs) == 0)
+            emit Loading(shown, m_downloader->StatusText());
+        msleep(kReadPollMs);
         ThrowIfStopped();
     }
     emit Loading(1.0);

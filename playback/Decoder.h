@@ -68,9 +68,12 @@ class Decoder : public QThread {
 public:
     static constexpr int kIoBufferBytes = 0x20000; // the demuxer reads 128 KiB at a time
     static constexpr int kResumeTailSec = 30;      // no resume this close to the end
-    static constexpr int kDataPollMs = 50;         // first-data, end-of-stream and read waits
-    static constexpr int kIdlePollMs = 100;        // waiting for the downloader to go idle
-    static constexpr int kServerBits = 10;         // download servers 0 to 9 in the mask
+    static constexpr int kDataPollMs = 50;         // end-of-stream waits; loading reports
+    // Waits for data look at the download this often: a wait that ends a poll late delays the
+    // first picture by as much.
+    static constexpr int kReadPollMs = 10;
+    static constexpr int kIdlePollMs = 100; // waiting for the downloader to go idle
+    static constexpr int kServerBits = 10;  // download servers 0 to 9 in the mask
     // Error code: a pass over the stream read packets but none of them gave a frame to play
     // (a damaged stream); the sub-code is the decoder's last FFmpeg result.
     static constexpr int kNothingDecoded = 707;
@@ -206,6 +209,7 @@ private:
     int ReadNow(uint8_t *buf, int size);
     int64_t SampleArrival(); // notes the bytes on disk now for the rate; returns them
     void WaitForData(int64_t readPosition);
+    int64_t QuickBytes(int64_t from, double tempo) const;
     void WaitToStart();
     int FileError();
     void Check(int result, int code); // throws EX(code, result) when result < 0

@@ -38,16 +38,20 @@ int64_t CacheTarget(const State &s) {
 }
 
 // Playing drains the reserve at the bitrate times the tempo while the download refills it at
-// the measured rate. With both steady, playing never catches up with the download when the rest
-// of the file arrives before playing reaches the end:
-//     (size - onDisk) / rate <= (size - readPosition) / drain,
-// that is, with ahead = onDisk - readPosition,
-//     ahead >= (size - readPosition) * (1 - rate / drain),
+// the measured rate. The reader runs ahead of playing by its lead (kLeadSeconds of decoded
+// frames, the demuxer's buffer and the whole read it waits for). With both steady, the reader
+// never catches up with the download when the rest of the file arrives before the reader, that
+// far ahead of playing, reaches its end:
+//     (size - onDisk) / rate <= (size - readPosition - lead) / drain,
+// that is, with ahead = onDisk - readPosition and left = size - readPosition,
+//     ahead >= left - (rate / drain) * (left - lead),
 // taken here with a margin on the drain. A link above the bitrate needs no reserve by that
 // count; the reader still needs its lead and the bursts of the bitrate covered (kStartSeconds),
-// and at least one whole read, so that it does not stop again at once. While the container is still being opened the bitrate is unknown; the
-// reader then waits only until its read can be whole (the header and index are small and come
-// first).
+// and at least one whole read, so that it does not stop again at once. A link well above the
+// bitrate (kFastRatio) rebuilds that lead by itself faster than playing uses it: there the next
+// picture and about a second of sound are enough. While the container is still being opened the
+// bitrate is unknown; the reader then waits only until its read can be whole (the header and
+// index are small and come first).
 int64_t Reserve(const State &s) {
     if (s.fixed)
         return -1;
@@ -57,8 +61,13 @@ int64_t Reserve(const State &s) {
         return -1;
     const double drain = s.bitrate * std::max(s.tempo, 0.01);
     const double left = double(std::max<int64_t>(0, s.mediaSize - s.readPosition));
-    const double through = left * (1.0 - s.rate / (kMargin * drain));
-    const double start = std::max(double(kFloorBytes + 1), kStartSeconds * drain);
+    const double lead = 2.0 * double(kFloorBytes + 1) + kLeadSeconds * drain;
+    const double share = s.rate / (kMargin * drain); // of the drain that the download refills
+    const double through = share < 1 ? left - share * std::max(0.0, left - lead) : 0;
+    const double least = s.rate >= kFastRatio * drain
+                             ? (s.quickBytes > 0 ? double(s.quickBytes) : kQuickSeconds * drain)
+                             : kStartSeconds * drain;
+    const double start = std::max(double(kFloorBytes + 1), least);
     const double reserve = std::min(left, std::max(start, through));
     return int64_t(std::ceil(reserve));
 }
@@ -70,6 +79,33 @@ int64_t Target(const State &s) {
         return cache;
     const int64_t byReserve = std::max<int64_t>(0, s.readPosition + reserve - s.waitStart);
     return std::min(cache, byReserve);
+}
+
+int64_t QuickBytes(int count, const std::function<const lumo::Entry &(int)> &entryAt, int64_t from,
+                   double seconds, bool needPicture) {
+    int first = 0; // the first entry at or after from
+    for (int last = count; first < last;) {
+        const int mid = first + (last - first) / 2;
+        if (int64_t(entryAt(mid).pos) < from)
+            first = mid + 1;
+        else
+            last = mid;
+    }
+    const double sound = seconds * 1e6; // the index counts microseconds
+    bool picture = !needPicture;
+    int64_t soundFrom = -1;
+    int64_t end = from;
+    for (int i = first; i < count; ++i) {
+        const lumo::Entry &e = entryAt(i);
+        if (e.type == 0 && soundFrom < 0)
+            soundFrom = e.timestamp;
+        else if (e.type == 0 && picture && double(e.timestamp - soundFrom) >= sound)
+            break; // the sound from here on plays after the second asked for
+        end = int64_t(e.pos) + e.size;
+        if (e.type != 0)
+            picture = true;
+    }
+    return std::max<int64_t>(0, end - from);
 }
 
 } // namespace ReadAhead

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+
+#include "playback/LumoReader.h"
 
 // The rate at which the download grows, over the last few seconds, from samples of its byte
 // offset taken whenever the reader looks at it.
@@ -12,7 +15,7 @@ class ArrivalRate {
 public:
     static constexpr int64_t kWindowMs = 3000; // long enough to span a few network bursts
     // Shorter spans than this say too little: the throttled servers deliver ten pieces a second
-    // and the reader samples every 50 ms, so a quarter second is already a few pieces.
+    // and a waiting reader samples every 10 ms, so a quarter second is already a few pieces.
     static constexpr int64_t kMinSpanMs = 250;
 
     void Reset() { m_samples.clear(); }
@@ -41,6 +44,13 @@ constexpr int64_t kFloorBytes = 0x1FFFF;
 // worth of the bitrate come at once (a key frame). Measured: with one second, a link at 1.2
 // times the bitrate stalled again and again (bench/progressive_start).
 constexpr double kStartSeconds = 2.0;
+// A link at least this many times faster than playing drains the item refills the reader's lead
+// by itself: the wait ends once the first picture and about a second of sound are there.
+constexpr double kFastRatio = 1.5;
+// The seconds of sound, at the tempo, that such a wait covers beyond the read position.
+constexpr double kQuickSeconds = 1.0;
+// The decoded frames the reader keeps ahead of playing, in seconds (the player's queue).
+constexpr double kLeadSeconds = 0.5;
 // The rest must arrive this much sooner than playing reaches the end: covers the rate's
 // measuring error and a bitrate that is higher in parts of the item than on average.
 constexpr double kMargin = 1.15;
@@ -54,6 +64,9 @@ struct State {
     double bitrate = 0;     // bytes per second of the item; 0 while unknown (the container opens)
     double tempo = 1.0;
     double rate = -1; // measured arrival in bytes per second; negative while unknown
+    // Bytes from the read position through its next picture and kQuickSeconds of sound (at the
+    // tempo), from the container's index; 0 when unknown (the bitrate stands in).
+    int64_t quickBytes = 0;
     bool fixed = false; // the earlier rule: always the whole cache (benchmarks compare with it)
 };
 
@@ -65,5 +78,11 @@ int64_t CacheTarget(const State &s);
 int64_t Reserve(const State &s);
 // The bytes to arrive after the wait began that end it: the smaller of the cache and the reserve.
 int64_t Target(const State &s);
+
+// Bytes from `from` through the next picture (unless needPicture is false) and `seconds` of the
+// sound after it, read from the container's index: count entries in byte order, entryAt(i) the
+// i-th. Through the end of the last entry when the index ends sooner.
+int64_t QuickBytes(int count, const std::function<const lumo::Entry &(int)> &entryAt, int64_t from,
+                   double seconds, bool needPicture);
 
 } // namespace ReadAhead

@@ -92,6 +92,8 @@ public:
         if (m_last >= 0 && ms - m_last > kStallGapMs && !m_paused) {
             ++m_result.stalls;
             m_result.stalled += ms - m_last;
+            if (qEnvironmentVariableIsSet("KB_DEBUG"))
+                std::fprintf(stderr, "stall at %.0f ms for %.0f ms\n", m_last, ms - m_last);
         }
         if (m_result.first < 0)
             m_result.first = ms;

@@ -17,9 +17,16 @@ export DISPLAY=":$display" XDG_RUNTIME_DIR="$run" PULSE_SERVER="unix:$run/pulse/
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --load="module-null-sink sink_name=null" \
     --load=module-native-protocol-unix >/dev/null 2>&1 &
 pulse=$!
-trap 'kill $pulse $xvfb 2>/dev/null; wait $pulse $xvfb 2>/dev/null; rm -rf "$run"' EXIT
+awake=""
+trap 'kill $awake $pulse $xvfb 2>/dev/null; wait $awake $pulse $xvfb 2>/dev/null; rm -rf "$run"' EXIT
 for _ in $(seq 100); do
     [ -e "/tmp/.X11-unix/X$display" ] && pactl info >/dev/null 2>&1 && break
     sleep 0.1
 done
+# An idle null sink renders in blocks of two seconds, so a stream that opens on it is taken up
+# to two seconds late, unlike on a sound card. A silent stream of low latency keeps it rendering
+# in short blocks for every player; the first long block must pass before the run begins.
+pacat --playback --latency-msec=10 --format=s16le --rate=44100 --channels=2 </dev/zero &
+awake=$!
+sleep 2.5
 "$bench" "$@"

@@ -62,27 +62,52 @@ private slots:
         QTest::addColumn<qint64>("target");
         ReadAhead::State s = Item();
 
-        s.rate = 3000000; // ten times the bitrate: the least reserve, two seconds of the item
-        QTest::newRow("fast link") << s << qint64(600000);
-        s.tempo = 2.0; // played twice as fast: four seconds of the item
-        QTest::newRow("fast link at 2x") << s << qint64(1200000);
+        // Well above the bitrate: the next picture and a second of sound, from the index.
+        s.rate = 3000000;
+        s.quickBytes = 450000;
+        QTest::newRow("fast link") << s << qint64(450000);
+        s.quickBytes = 0; // no index: a second of the item
+        QTest::newRow("fast link, no index") << s << qint64(300000);
+        s.tempo = 2.0; // a second of sound played twice as fast is two of the item
+        QTest::newRow("fast link at 2x") << s << qint64(600000);
         s.tempo = 1.0;
+        s.quickBytes = 450000;
         s.readPosition = 3000000;
         s.onDisk = s.waitStart = 3050000; // what is ahead counts
-        QTest::newRow("fast link, some ahead") << s << qint64(600000 - 50000);
+        QTest::newRow("fast link, some ahead") << s << qint64(450000 - 50000);
         s = Item();
-        s.bitrate = 50000; // two seconds of a small item are less than a whole read
+        s.rate = 3000000;
+        s.quickBytes = 20000; // never less than a whole read
+        QTest::newRow("fast link, little to play") << s << kFirstRead;
+        s = Item();
+        s.bitrate = 50000; // a second of a small item is less than a whole read
         s.rate = 500000;
         QTest::newRow("fast link, small item") << s << kFirstRead;
 
+        // From kFastRatio down, the reader's lead is rebuilt from a reserve of two seconds.
+        s = Item();
+        s.quickBytes = 450000;
+        s.rate = ReadAhead::kFastRatio * s.bitrate;
+        QTest::newRow("at the fast ratio") << s << qint64(450000);
+        s.rate = 0.99 * ReadAhead::kFastRatio * s.bitrate;
+        QTest::newRow("just below the fast ratio") << s << qint64(600000);
+        s.tempo = 0.5; // played at half speed the same link is well above what playing drains
+        QTest::newRow("below the fast ratio, slow tempo") << s << qint64(450000);
         s = Item();
         s.rate = 1.2 * s.bitrate; // a little above the bitrate: the rest arrives in time
         QTest::newRow("1.2x the bitrate") << s << qint64(600000);
 
         s.rate = 0.8 * s.bitrate; // below: the reserve must last until the rest has arrived
         s.cacheBytes = 100 * kMiB;
-        const qint64 through = qint64(std::ceil(18000000 * (1 - 0.8 / ReadAhead::kMargin)));
+        // The reader keeps two reads and half a second of frames ahead of playing: the rest must
+        // be there before the reader, not playing, reaches the end.
+        const double lead = 2.0 * kFirstRead + ReadAhead::kLeadSeconds * 300000;
+        const qint64 through =
+            qint64(std::ceil(18000000 - 0.8 / ReadAhead::kMargin * (18000000 - lead)));
         QTest::newRow("0.8x the bitrate") << s << through;
+        s.readPosition = s.onDisk = s.waitStart = 17800000; // less left than the reader's lead
+        QTest::newRow("0.8x, the rest within the lead") << s << qint64(200000);
+        s.readPosition = s.onDisk = s.waitStart = 0;
         s.cacheBytes = 2 * kMiB; // never more than the cache
         QTest::newRow("0.8x, small cache") << s << 2 * kMiB;
         s.rate = 0;
@@ -115,7 +140,7 @@ private slots:
         s.rate = 3000000;
         s.readPosition = 400000;
         s.onDisk = s.waitStart = 300000;
-        QTest::newRow("beyond the download") << s << qint64(100000 + 600000);
+        QTest::newRow("beyond the download") << s << qint64(100000 + 300000);
         s.rate = -1;
         QTest::newRow("beyond the download, no rate") << s << 100000 + 2 * kMiB;
     }
@@ -123,6 +148,45 @@ private slots:
         QFETCH(ReadAhead::State, state);
         QFETCH(qint64, target);
         QCOMPARE(qint64(ReadAhead::Target(state)), target);
+    }
+
+    // The bytes that hold the next picture and some seconds of sound, walked through a small index:
+    // sound at 0 and 0.5 s in front of the key frame, then sound and pictures every half second.
+    void quickBytes_data() {
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("needPicture");
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("a second with its picture") << qint64(1000) << 1.0 << true << qint64(5200);
+        QTest::newRow("sound alone") << qint64(1000) << 0.4 << false << qint64(100);
+        QTest::newRow("the picture comes late") << qint64(1000) << 0.4 << true << qint64(5200);
+        // Inside a packet: the reader is past its start, so the next entry begins the count.
+        QTest::newRow("inside a packet") << qint64(1150) << 1.0 << true << qint64(7250);
+        QTest::newRow("near the end") << qint64(6200) << 5.0 << true << qint64(2300);
+        QTest::newRow("past the index") << qint64(9000) << 1.0 << true << qint64(0);
+    }
+    void quickBytes() {
+        QFETCH(qint64, from);
+        QFETCH(double, seconds);
+        QFETCH(bool, needPicture);
+        QFETCH(qint64, bytes);
+        auto entry = [](uint32_t pos, int64_t ms, uint32_t size, uint8_t type) {
+            lumo::Entry e;
+            e.pos = pos;
+            e.timestamp = ms * 1000;
+            e.size = size;
+            e.type = type;
+            return e;
+        };
+        const std::vector<lumo::Entry> index{
+            entry(1000, 0, 100, 0),     entry(1100, 500, 100, 0),  entry(1200, 0, 5000, 2),
+            entry(6200, 1000, 100, 0),  entry(6300, 500, 1000, 1), entry(7300, 1500, 100, 0),
+            entry(7400, 1000, 1000, 1), entry(8400, 2000, 100, 0),
+        };
+        const auto at = [&index](int i) -> const lumo::Entry & { return index.at(size_t(i)); };
+        QCOMPARE(qint64(ReadAhead::QuickBytes(int(index.size()), at, from, seconds, needPicture)),
+                 bytes);
+        QCOMPARE(qint64(ReadAhead::QuickBytes(0, at, from, seconds, needPicture)), qint64(0));
     }
 
     // However the link and the item are, the wait ends once the cache beyond the read position
@@ -140,6 +204,7 @@ private slots:
         QFETCH(double, tempo);
         for (int64_t position : {int64_t(0), int64_t(1000000), int64_t(17000000)}) {
             ReadAhead::State s = Item();
+            s.quickBytes = 3 * kMiB; // a second of a large key frame, more than the cache
             s.cacheBytes = kMiB;
             s.tempo = tempo;
             s.rate = rateToBitrate * s.bitrate;
