@@ -521,6 +521,9 @@ private slots:
         QTRY_VERIFY(!m_paints->sizes.isEmpty());
         m_decoder->player()->SetPlaying(false);
         QTRY_VERIFY(m_decoder->player()->Queued() >= Player::kQueueFrames);
+        // Pictures handed over before the pause may still wait in the event queue of a busy
+        // machine; they are not the seek's, so they are painted before the count.
+        QCoreApplication::sendPostedEvents();
         const int paints = m_paints->sizes.size();
         m_decoder->Jump(target, mode);
         QTRY_COMPARE(SeekedAt(playing).size(), 1);
