@@ -161,6 +161,8 @@ class tst_Win : public WindowTest<TestWin> {
         return item;
     }
 
+    static constexpr int kStartWaitMs = 20000;
+
     // Starts a clip and waits until the window plays it; m_ready tells the caller it does.
     bool m_ready = false;
     void Play(QString const &clip, bool video, qint64 keep = -1, int duration = 20) {
@@ -173,9 +175,12 @@ class tst_Win : public WindowTest<TestWin> {
         info.duration = duration;
         info.video = video;
         m_win->StartMedia(kMedia, Place(clip, keep), info);
-        QTRY_VERIFY(m_win->Main()->IsStarted());
-        QTRY_VERIFY(m_win->IsPlaying());
-        QTRY_VERIFY(m_win->decoder()->player()->Playing());
+        // Opening the sound device and the first picture take seconds on a machine that is
+        // busy with other work; how soon they come is the benchmarks' business.
+        int const wait = TestSupport::Scaled(kStartWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_win->Main()->IsStarted(), wait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_win->IsPlaying(), wait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_win->decoder()->player()->Playing(), wait);
         m_ready = true;
     }
 
