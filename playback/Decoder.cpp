@@ -841,11 +841,15 @@ void Decoder::WaitForData(int64_t readPosition) {
     state.bitrate = m_bitrate;
     state.fixed = m_settings.fixedReadAhead;
     int64_t target = 0;
+    double quickTempo = 0; // the tempo state.quickBytes was found for: the index is read once
     auto reached = [&] {
         state.onDisk = SampleArrival();
         state.rate = m_arrival.BytesPerSecond();
         state.tempo = m_tempo;
-        state.quickBytes = QuickBytes(state.readPosition, state.tempo);
+        if (state.tempo != quickTempo) {
+            quickTempo = state.tempo;
+            state.quickBytes = QuickBytes(state.readPosition, state.tempo);
+        }
         target = ReadAhead::Target(state);
         return state.onDisk - state.waitStart >= target;
     };
