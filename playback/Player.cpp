@@ -154,7 +154,9 @@ AVFrame *Player::Take(unsigned &flushes) {
         if (m_queue.empty())
             return nullptr;
     }
-    if (!m_running)
+    // A pause that came while waiting for data: the frame that woke the wait is of the place
+    // after a seek or an item's end, and must not be heard before playing resumes.
+    if (!m_running || (!m_playing && !m_preview))
         return nullptr;
     AVFrame *frame = m_queue.front();
     m_queue.pop_front();

@@ -848,8 +848,10 @@ private slots:
         const QAudioFormat f = m_decoder->player()->Format();
         const qint64 frames = m_decoder->player()->BytesWritten() / f.bytesPerFrame();
         const qint64 expected = ClipFrames("a2", f.sampleRate());
-        // The tempo stage's last window may add a few milliseconds; the lost tail was ~50 ms.
-        QVERIFY2(frames >= expected - 64 && frames <= expected + 1024,
+        // The tempo stage gives about 3 ms fewer than it takes even at 1.0 (143 sample instants
+        // of this clip at 44.1 kHz); the lost tail was ~50 ms. Anything more than the clip is
+        // sound played after the end: the rewound start was once heard for a device period.
+        QVERIFY2(frames >= expected - 256 && frames <= expected,
                  qPrintable(QString("%1 sample instants, expected %2").arg(frames).arg(expected)));
 
         m_decoder->Stop();

@@ -162,6 +162,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_player->BytesWritten() > total - 8192, 5000);
     }
 
+    // A pause that comes while the player waits for sound (an item played to its end, or a
+    // seek while paused) holds what is queued next: the rewound start of an item was heard
+    // for one device period after its end.
+    void pauseWhileWaitingForData() {
+        m_player->Start(m_device, Stereo16());
+        m_player->Push(AudioFrame(1024));
+        m_player->EndOfSound();
+        QTRY_VERIFY(Settled()); // played out: the player waits for more
+        const qint64 played = m_player->BytesWritten();
+        QCOMPARE(played, qint64(1024 * 4));
+        m_player->SetPlaying(false);
+        m_player->Flush();
+        for (int i = 0; i < 3; ++i)
+            m_player->Push(AudioFrame(1024));
+        QTest::qWait(200);
+        QCOMPARE(m_player->BytesWritten(), played);
+        QCOMPARE(m_player->Queued(), 3);
+        m_player->SetPlaying(true);
+        QTRY_COMPARE(m_player->Queued(), 0);
+        QTRY_VERIFY(m_player->BytesWritten() > played);
+    }
+
     // After a seek while paused: the sound before the first picture is skipped, the picture is
     // painted, and the player sleeps again with the rest of the queue kept.
     void previewWhilePaused() {
