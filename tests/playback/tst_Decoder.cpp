@@ -544,7 +544,8 @@ private slots:
         m_decoder->Start(kMedia, Place("v40", keep, whole.size()), PlaybackSettings());
         QTRY_COMPARE(started.count(), 1);
         m_decoder->player()->SetPlaying(false);
-        QCOMPARE(downloading.count(), 1);
+        // What is on disk is told after the start; seeks before it are only kept as targets.
+        QTRY_COMPARE(downloading.count(), 1);
         const int onDisk = downloading.at(0).at(0).toInt();
         QVERIFY2(onDisk >= 10 && onDisk < 25, qPrintable(QString::number(onDisk)));
 

@@ -383,6 +383,8 @@ private slots:
         QSignalSpy errors(m_relay.get(), &DecoderRelay::Error);
         m_decoder->Start(kMedia, Place(m_sound, keep), PlaybackSettings());
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        // What is on disk is told after the start, and reaches the test after it.
+        QTRY_VERIFY(!downloading.isEmpty());
         QVERIFY(downloading.last().at(0).toInt() >= first + step);
         m_decoder->Jump(first, 0);
         QTRY_VERIFY(!m_decoder->SeekPending());
