@@ -31,7 +31,16 @@ struct Fetched {
     QByteArray waitHeader; // "x-wait"
     bool hasWaitHeader = false;
     QByteArray location;
+    QList<QNetworkReply::RawHeaderPair> headers;
     bool finished = false;
+
+    // The value of a header of the answer (names compared without case), or a null array.
+    QByteArray Header(const QByteArray &name) const {
+        for (const auto &h : headers)
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                return h.second;
+        return {};
+    }
 };
 
 class ServiceProcess {
@@ -179,6 +188,7 @@ public:
         f.hasWaitHeader = reply->hasRawHeader("x-wait");
         f.waitHeader = reply->rawHeader("x-wait");
         f.location = reply->rawHeader("Location");
+        f.headers = reply->rawHeaderPairs();
         reply->deleteLater();
         return f;
     }

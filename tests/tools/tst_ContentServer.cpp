@@ -1,8 +1,8 @@
 // ctest: labels threads
 // The content download servers of korvane-service, driven with Qt's network classes: files from
-// a byte offset in both downloaders' query forms, one address per server, path refusal, every
-// kind of configured fault, TLS with an untrusted certificate, and a clean end while a transfer
-// hangs.
+// a byte offset in both downloaders' query forms and through HTTP Range headers, one address per
+// server, path refusal, every kind of configured fault, TLS with an untrusted certificate, and a
+// clean end while a transfer hangs.
 #include <QElapsedTimer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -40,13 +40,15 @@ class tst_ContentServer : public QObject {
     }
 
     // Sends one request on a plain socket and reads until the server closes (at most 10 s).
-    QByteArray RawGet(int server, const QByteArray &target) {
+    // extraHeaders: whole header lines, each ending in CR LF.
+    QByteArray RawGet(int server, const QByteArray &target, const QByteArray &extraHeaders = {}) {
         QTcpSocket s;
         s.connectToHost(m_svc->DownloadUrl(server, "", "").host(),
                         quint16(m_svc->Ready().value("downloadPort").toInt()));
         if (!s.waitForConnected(5000))
             return {};
-        s.write("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        s.write("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + extraHeaders +
+                "\r\n");
         QByteArray answer;
         while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(10000))
             answer += s.readAll();
@@ -82,6 +84,8 @@ private slots:
         QCOMPARE(f.status, 200);
         QCOMPARE(f.body.size(), kSize - offset);
         QVERIFY(f.body == m_media.mid(offset));
+        QCOMPARE(f.Header("Accept-Ranges"), QByteArray("bytes")); // players may seek with Range
+        QVERIFY(f.Header("Content-Range").isNull());
 
         QTRY_COMPARE(m_svc->LogFor(kMediaPath).size(), 1);
         const QJsonObject e = LastLogFor(kMediaPath);
@@ -158,6 +162,187 @@ private slots:
         const QByteArray answer = RawGet(0, target + "?bytes=0");
         QVERIFY2(answer.startsWith("HTTP/1.1 403"), answer.constData());
         QVERIFY(!answer.contains("servicePort"));
+    }
+
+    // Range headers as ffplay, mpv and any HTTP client send them, answered as a content server
+    // answers them: one part with 206 and Content-Range; 416 for a part that starts past the end;
+    // the whole body for what it cannot serve as one part. The query still picks the body first.
+    void range_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("first"); // the answer's bytes within the body the query picks
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QByteArray>("contentRange");
+        const QByteArray size = QByteArray::number(kSize);
+        QTest::newRow("from an offset to the end")
+            << QString() << QByteArray("Range: bytes=1000-\r\n") << 206 << 1000 << kSize - 1000
+            << "bytes 1000-" + QByteArray::number(kSize - 1) + "/" + size;
+        QTest::newRow("from the start")
+            << QString("bytes=0&r=0") << QByteArray("Range: bytes=0-\r\n") << 206 << 0 << kSize
+            << "bytes 0-" + QByteArray::number(kSize - 1) + "/" + size;
+        QTest::newRow("closed range") << PlaybackQuery(0) << QByteArray("Range: bytes=10-19\r\n")
+                                      << 206 << 10 << 10 << "bytes 10-19/" + size;
+        QTest::newRow("the last byte")
+            << QString() << "Range: bytes=" + QByteArray::number(kSize - 1) + "-\r\n"
+            << 206 << kSize - 1 << 1
+            << "bytes " + QByteArray::number(kSize - 1) + "-" + QByteArray::number(kSize - 1) +
+                   "/" + size;
+        QTest::newRow("end past the end")
+            << QString() << "Range: bytes=" + QByteArray::number(kSize - 10) + "-999999999\r\n"
+            << 206 << kSize - 10 << 10
+            << "bytes " + QByteArray::number(kSize - 10) + "-" + QByteArray::number(kSize - 1) +
+                   "/" + size;
+        QTest::newRow("suffix") << QString() << QByteArray("Range: bytes=-100\r\n") << 206
+                                << kSize - 100 << 100
+                                << "bytes " + QByteArray::number(kSize - 100) + "-" +
+                                       QByteArray::number(kSize - 1) + "/" + size;
+        QTest::newRow("suffix longer than the file")
+            << QString() << QByteArray("Range: bytes=-999999\r\n") << 206 << 0 << kSize
+            << "bytes 0-" + QByteArray::number(kSize - 1) + "/" + size;
+        QTest::newRow("unit in capitals, spaces")
+            << QString() << QByteArray("Range: BYTES = 5-9\r\n") << 206 << 5 << 5
+            << "bytes 5-9/" + size;
+        // The query's offset picks the body: the range counts within what is left from there.
+        QTest::newRow("within the query's offset")
+            << PlaybackQuery(1000) << QByteArray("Range: bytes=0-99\r\n") << 206 << 0 << 100
+            << "bytes 0-99/" + QByteArray::number(kSize - 1000);
+        QTest::newRow("starts at the end") << QString() << "Range: bytes=" + size + "-\r\n"
+                                           << 416 << 0 << 0 << "bytes */" + size;
+        QTest::newRow("starts past the end")
+            << QString() << QByteArray("Range: bytes=999999-1000000\r\n") << 416 << 0 << 0
+            << "bytes */" + size;
+        QTest::newRow("empty suffix")
+            << QString() << QByteArray("Range: bytes=-0\r\n") << 416 << 0 << 0 << "bytes */" + size;
+        QTest::newRow("the query took the whole file")
+            << PlaybackQuery(kSize) << QByteArray("Range: bytes=0-\r\n") << 416 << 0 << 0
+            << QByteArray("bytes */0");
+        QTest::newRow("inverted: whole body") << QString() << QByteArray("Range: bytes=20-10\r\n")
+                                              << 200 << 0 << kSize << QByteArray();
+        QTest::newRow("several ranges: whole body")
+            << QString() << QByteArray("Range: bytes=0-9,20-29\r\n") << 200 << 0 << kSize
+            << QByteArray();
+        QTest::newRow("another unit: whole body")
+            << QString() << QByteArray("Range: items=0-9\r\n") << 200 << 0 << kSize << QByteArray();
+        QTest::newRow("not a range: whole body")
+            << QString() << QByteArray("Range: bytes=ab-\r\n") << 200 << 0 << kSize << QByteArray();
+        QTest::newRow("no numbers: whole body")
+            << QString() << QByteArray("Range: bytes=-\r\n") << 200 << 0 << kSize << QByteArray();
+        QTest::newRow("If-Range we cannot match: whole body")
+            << QString() << QByteArray("Range: bytes=1000-\r\nIf-Range: \"x\"\r\n") << 200 << 0
+            << kSize << QByteArray();
+    }
+    void range() {
+        QFETCH(QString, query);
+        QFETCH(QByteArray, headers);
+        QFETCH(int, status);
+        QFETCH(int, first);
+        QFETCH(int, length);
+        QFETCH(QByteArray, contentRange);
+        const QByteArray answer = RawGet(
+            0, "/" + kPath.toUtf8() + (query.isEmpty() ? "" : "?" + query.toUtf8()), headers);
+        const int headEnd = answer.indexOf("\r\n\r\n");
+        QVERIFY2(headEnd > 0, answer.left(200).constData());
+        const QByteArray head = answer.left(headEnd + 2);
+        QVERIFY2(head.startsWith("HTTP/1.1 " + QByteArray::number(status)), head.constData());
+        auto header = [&](const QByteArray &name) {
+            const int at = head.indexOf("\r\n" + name + ": ");
+            return at < 0 ? QByteArray()
+                          : head.mid(at + name.size() + 4)
+                                .left(head.indexOf("\r\n", at + 2) - (at + name.size() + 4));
+        };
+        QCOMPARE(header("Content-Range"), contentRange);
+        if (status == 416)
+            return;
+        const int offset = query.contains("bytes=1000") ? 1000 : 0;
+        QCOMPARE(header("Content-Length").toInt(), length);
+        QCOMPARE(header("Accept-Ranges"), QByteArray("bytes"));
+        QVERIFY(answer.mid(headEnd + 4) == m_media.mid(offset + first, length));
+        QTRY_COMPARE(m_svc->LogFor(kMediaPath).size(), 1);
+        const QJsonObject e = LastLogFor(kMediaPath);
+        QCOMPARE(e.value("status").toInt(), status);
+        QCOMPARE(e.value("bytes").toInt(), length);
+        QCOMPARE(e.value("range").toString().toUtf8(), headers.mid(7, headers.indexOf("\r\n") - 7));
+    }
+
+    // The same through Qt's client, which sends Range as players do, and for a HEAD request.
+    void rangeThroughAClient() {
+        QNetworkRequest r(m_svc->DownloadUrl(1, kPath, ""));
+        r.setRawHeader("Range", "bytes=250000-");
+        const Fetched f = m_svc->Fetch(r);
+        QCOMPARE(f.error, QNetworkReply::NoError);
+        QCOMPARE(f.status, 206);
+        QVERIFY(f.body == m_media.mid(250000));
+        QCOMPARE(f.Header("Content-Range"),
+                 "bytes 250000-" + QByteArray::number(kSize - 1) + "/" + QByteArray::number(kSize));
+
+        r.setRawHeader("Range", "bytes=10-19");
+        const Fetched head = m_svc->Fetch(r, "HEAD");
+        QCOMPARE(head.status, 206);
+        QVERIFY(head.body.isEmpty());
+        QCOMPARE(head.Header("Content-Length"), QByteArray("10"));
+        QCOMPARE(head.Header("Content-Range"), "bytes 10-19/" + QByteArray::number(kSize));
+    }
+
+    // Faults shape a ranged answer as they shape any other: a status replaces it, a server that
+    // ignores offsets sends the whole file with 200 and no word of ranges, and a cut answer
+    // promises the part it was asked for, then breaks.
+    void rangeWithFaults() {
+        QCOMPARE(m_svc->Control(R"({"faults":[{"times":1,"status":503},)"
+                                R"({"times":1,"ignoreBytes":true},)"
+                                R"({"times":1,"closeAfterBytes":500}]})"),
+                 200);
+        const QByteArray range = "Range: bytes=1000-\r\n";
+        const QByteArray target = "/" + kPath.toUtf8() + "?" + PlaybackQuery(0).toUtf8();
+        QVERIFY(RawGet(0, target, range).startsWith("HTTP/1.1 503"));
+
+        const QByteArray whole = RawGet(0, target, range);
+        const int wholeEnd = whole.indexOf("\r\n\r\n");
+        QVERIFY(whole.startsWith("HTTP/1.1 200"));
+        QVERIFY(!whole.left(wholeEnd).contains("Content-Range"));
+        QVERIFY(!whole.left(wholeEnd).contains("Accept-Ranges"));
+        QVERIFY(whole.mid(wholeEnd + 4) == m_media);
+
+        const QByteArray cut = RawGet(0, target, range);
+        const int cutEnd = cut.indexOf("\r\n\r\n");
+        QVERIFY(cut.startsWith("HTTP/1.1 206"));
+        QVERIFY(cut.left(cutEnd).contains("Content-Length: " + QByteArray::number(kSize - 1000)));
+        QVERIFY(cut.mid(cutEnd + 4) == m_media.mid(1000, 500));
+
+        QTRY_COMPARE(m_svc->LogFor(kMediaPath).size(), 3);
+        const QList<QJsonObject> log = m_svc->LogFor(kMediaPath);
+        QCOMPARE(log[0].value("status").toInt(), 503);
+        QCOMPARE(log[1].value("fault").toString(), QString("bytes ignored"));
+        QCOMPARE(log[2].value("bytes").toInt(), 500);
+        for (const QJsonObject &e : log)
+            QCOMPARE(e.value("range").toString(), QString("bytes=1000-"));
+    }
+
+    // A player that seeks leaves the answer it was reading and asks for the new place; each
+    // ranged answer is throttled from its own start, by its own bytes.
+    void seekLikeAPlayer() {
+        QCOMPARE(m_svc->Control(R"({"faults":[{"throttleBps":100000}]})"), 200);
+        QNetworkRequest r(m_svc->DownloadUrl(0, kPath, ""));
+        r.setRawHeader("Range", "bytes=0-");
+        std::unique_ptr<QNetworkReply> first(m_svc->Network().get(r));
+        QTRY_VERIFY(first->bytesAvailable() >= 10000);
+        QCOMPARE(first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+        first->abort();
+
+        r.setRawHeader("Range", "bytes=260000-");
+        QElapsedTimer t;
+        t.start();
+        const Fetched far = m_svc->Fetch(r);
+        QCOMPARE(far.status, 206);
+        QVERIFY(far.body == m_media.mid(260000));
+        QVERIFY2(t.elapsed() >= 300, qPrintable(QString::number(t.elapsed()))); // 40 kB at 100 kB/s
+
+        QTRY_COMPARE(m_svc->LogFor(kMediaPath).size(), 2);
+        const QList<QJsonObject> log = m_svc->LogFor(kMediaPath);
+        QCOMPARE(log[0].value("clientGone").toBool(), true);
+        QVERIFY(log[0].value("bytes").toInt() < kSize);
+        QCOMPARE(log[1].value("bytes").toInt(), kSize - 260000);
+        QCOMPARE(log[1].value("fault").toString(), QString("throttle 100000 B/s"));
     }
 
     void badOffset_data() {

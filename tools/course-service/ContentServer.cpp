@@ -1,6 +1,7 @@
 #include "ContentServer.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,57 @@ bool ParseCount(const std::string &text, int64_t *out) {
 void Answer(httplib::Response &res, int status, const std::string &text) {
     res.status = status;
     res.set_content(text + "\n", "text/plain");
+}
+
+// What a Range header asks of a body of `length` bytes.
+struct RangeAsk {
+    enum Kind { Whole, Part, Unsatisfiable } kind = Whole;
+    int64_t first = 0, last = -1; // Part: the bytes first to last, both included
+};
+
+// Reads a Range header the way a content server does: one range of bytes, "N-", "N-M" or the
+// suffix "-K". Anything else it cannot serve as one part (another unit, several ranges, a
+// malformed or inverted range) is ignored and the whole body sent, which HTTP allows; a range
+// that starts beyond the body cannot be satisfied.
+RangeAsk ReadRange(const std::string &header, int64_t length) {
+    RangeAsk ask;
+    size_t i = 0;
+    auto skipSpace = [&] {
+        while (i < header.size() && (header[i] == ' ' || header[i] == '\t'))
+            ++i;
+    };
+    auto number = [&](int64_t *out) {
+        const size_t from = i;
+        while (i < header.size() && header[i] >= '0' && header[i] <= '9')
+            ++i;
+        return ParseCount(header.substr(from, i - from), out);
+    };
+    skipSpace();
+    static const std::string kUnit = "bytes";
+    if (header.size() - i < kUnit.size() + 1 ||
+        strncasecmp(header.c_str() + i, kUnit.c_str(), kUnit.size()) != 0)
+        return ask;
+    i += kUnit.size();
+    skipSpace();
+    if (i >= header.size() || header[i++] != '=')
+        return ask;
+    skipSpace();
+    int64_t first = -1, last = -1;
+    const bool hasFirst = number(&first);
+    if (i >= header.size() || header[i++] != '-')
+        return ask;
+    const bool hasLast = number(&last);
+    skipSpace();
+    if (i != header.size() || (!hasFirst && !hasLast) || (hasFirst && hasLast && last < first))
+        return ask;
+    if (!hasFirst) { // the last `last` bytes
+        if (last == 0 || length == 0)
+            return {RangeAsk::Unsatisfiable};
+        return {RangeAsk::Part, std::max<int64_t>(0, length - last), length - 1};
+    }
+    if (first >= length)
+        return {RangeAsk::Unsatisfiable};
+    return {RangeAsk::Part, first, hasLast ? std::min(last, length - 1) : length - 1};
 }
 
 // One body being sent: the file from where it starts (or filler when there is no file), and
@@ -125,6 +177,9 @@ void ContentServer::Get(const httplib::Request &req, httplib::Response &res) {
     const std::string lid = req.matches[1], cid = req.matches[2], name = req.matches[3];
     if (!SafePath::IsPlainName(lid) || !SafePath::IsPlainName(cid) || !SafePath::IsPlainName(name))
         return Answer(res, 403, "refused: names must be plain file names");
+    const bool hasRange = req.has_header(Connection::kRangeHeader);
+    if (hasRange)
+        c->entry.range = req.get_header_value(Connection::kRangeHeader);
 
     int64_t offset = 0;
     if (req.has_param("bytes") && !ParseCount(req.get_param_value("bytes"), &offset))
@@ -175,6 +230,25 @@ void ContentServer::Get(const httplib::Request &req, httplib::Response &res) {
     if (offset > st.st_size)
         return Answer(res, 416, "bytes lies beyond the end of the file");
 
-    delivery.start = offset;
-    Stream(*c, delivery, req, res, 200, "application/octet-stream", st.st_size - offset, {});
+    // The query picks the body (the file from `bytes` on); a Range header asks for a part of
+    // that body, as of any other. Without validators of our own, an If-Range never matches, so
+    // it gets the whole body. A server that ignores offsets ignores both forms.
+    const int64_t length = st.st_size - offset;
+    RangeAsk ask;
+    if (hasRange && !req.has_header("If-Range") && !(fault && fault->ignoreBytes))
+        ask = ReadRange(c->entry.range, length);
+    if (ask.kind == RangeAsk::Unsatisfiable) {
+        res.set_header("Content-Range", "bytes */" + std::to_string(length));
+        return Answer(res, 416, "the range lies beyond the end of the file");
+    }
+    const std::string ranges =
+        fault && fault->ignoreBytes ? std::string() : std::string("Accept-Ranges: bytes\r\n");
+    if (ask.kind == RangeAsk::Whole) {
+        delivery.start = offset;
+        return Stream(*c, delivery, req, res, 200, "application/octet-stream", length, ranges);
+    }
+    delivery.start = offset + ask.first;
+    Stream(*c, delivery, req, res, 206, "application/octet-stream", ask.last - ask.first + 1,
+           ranges + "Content-Range: bytes " + std::to_string(ask.first) + "-" +
+               std::to_string(ask.last) + "/" + std::to_string(length) + "\r\n");
 }

@@ -1,6 +1,6 @@
 // The content download servers: GET "/<lid hex>/<cid hex>/<media file>?...&bytes=N" answers the
-// file from byte N on, unless a configured fault shapes the answer. Handlers run on the
-// connection threads of the download listeners.
+// file from byte N on, or the part of it a Range header asks for, unless a configured fault
+// shapes the answer. Handlers run on the connection threads of the download listeners.
 #pragma once
 
 #include <string>

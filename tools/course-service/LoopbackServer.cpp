@@ -4,9 +4,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +22,7 @@ constexpr int kKeepAliveTimeoutMs = 5000;
 constexpr int kKeepAliveMaxRequests = 100;
 constexpr int kIoTimeoutSeconds = 30; // a peer that stops reading or writing mid-message
 constexpr size_t kReadAheadBytes = 16 * 1024;
+constexpr size_t kMaxHeadBytes = 64 * 1024;       // a longer head is left to httplib to refuse
 constexpr unsigned char kTlsHandshakeByte = 0x16; // first byte of every TLS ClientHello
 
 thread_local Connection *t_current = nullptr;
@@ -96,18 +99,21 @@ bool Connection::is_writable() const {
     return !m_failed && !PeerGone();
 }
 
+ssize_t Connection::Receive(char *ptr, size_t size) {
+    if (m_ssl)
+        return SSL_read(m_ssl, ptr, static_cast<int>(size));
+    ssize_t n;
+    do
+        n = recv(m_fd, ptr, size, 0);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
 ssize_t Connection::read(char *ptr, size_t size) {
     if (m_bufferPos >= m_buffer.size()) {
         m_buffer.resize(kReadAheadBytes);
         m_bufferPos = 0;
-        ssize_t n;
-        if (m_ssl) {
-            n = SSL_read(m_ssl, m_buffer.data(), static_cast<int>(m_buffer.size()));
-        } else {
-            do
-                n = recv(m_fd, m_buffer.data(), m_buffer.size(), 0);
-            while (n < 0 && errno == EINTR);
-        }
+        const ssize_t n = Receive(m_buffer.data(), m_buffer.size());
         if (n <= 0) {
             m_buffer.clear();
             return n < 0 ? -1 : 0;
@@ -180,9 +186,9 @@ void Connection::Drop() {
 
 bool Connection::SendHead(int status, const std::string &contentType, uint64_t contentLength,
                           const std::string &extraHeaders) {
+    const char *reason = status == 200 ? " OK" : status == 206 ? " Partial Content" : " Status";
     const std::string head =
-        "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Status") +
-        "\r\nContent-Type: " + contentType +
+        "HTTP/1.1 " + std::to_string(status) + reason + "\r\nContent-Type: " + contentType +
         "\r\nContent-Length: " + std::to_string(contentLength) + "\r\n" + extraHeaders + "\r\n";
     return write(head.data(), head.size()) == static_cast<ssize_t>(head.size());
 }
@@ -206,6 +212,41 @@ bool Connection::WaitForRequest() {
             return true; // data, or an end of stream that the next read reports
     }
     return false;
+}
+
+void Connection::ReadHead() {
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<ptrdiff_t>(m_bufferPos));
+    m_bufferPos = 0;
+    // The head ends at the first empty line (clients may end lines with LF alone).
+    auto headEnd = [this]() -> size_t {
+        for (size_t i = 0; i + 1 < m_buffer.size(); ++i)
+            if (m_buffer[i] == '\n' &&
+                (m_buffer[i + 1] == '\n' ||
+                 (m_buffer[i + 1] == '\r' && i + 2 < m_buffer.size() && m_buffer[i + 2] == '\n')))
+                return i + 1;
+        return std::string::npos;
+    };
+    size_t end;
+    while ((end = headEnd()) == std::string::npos) {
+        const size_t had = m_buffer.size();
+        if (had >= kMaxHeadBytes)
+            return;
+        m_buffer.resize(had + kReadAheadBytes);
+        const ssize_t n = Receive(m_buffer.data() + had, kReadAheadBytes);
+        m_buffer.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (n <= 0)
+            return; // httplib reads the end of the stream, or the error, next
+    }
+    static const std::string kRange = "range:";
+    std::string head(m_buffer.data(), end);
+    for (size_t line = head.find('\n'); line != std::string::npos && line + 1 < head.size();
+         line = head.find('\n', line + 1)) {
+        if (head.size() - line - 1 >= kRange.size() &&
+            strncasecmp(head.c_str() + line + 1, kRange.c_str(), kRange.size()) == 0)
+            head.replace(line + 1, kRange.size() - 1, kRangeHeader);
+    }
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<ptrdiff_t>(end));
+    m_buffer.insert(m_buffer.begin(), head.begin(), head.end());
 }
 
 // ---- LoopbackServer -------------------------------------------------------------------------
@@ -358,6 +399,7 @@ void LoopbackServer::Serve(int fd, const Listener &listener, uint64_t id) {
             }
         }
         for (int left = kKeepAliveMaxRequests; ok && left > 0 && c.WaitForRequest(); --left) {
+            c.ReadHead();
             t_current = &c;
             bool closed = false;
             const bool answered = process_request(c, left == 1, closed, [](httplib::Request &) {});

@@ -36,6 +36,11 @@ public:
     void get_local_ip_and_port(std::string &ip, int &port) const override;
     int socket() const override { return m_fd; }
 
+    // The name under which handlers find a request's Range header. httplib answers a Range it
+    // cannot read with 416 before any handler or the log sees the request, and cuts every answer
+    // to the ranges it read; the content servers answer Range themselves, as a content server does.
+    static constexpr const char *kRangeHeader = "X-Loopback-Range";
+
     bool Tls() const { return m_ssl != nullptr; }
     // True when the peer has closed its side or the connection broke.
     bool PeerGone() const;
@@ -60,6 +65,10 @@ private:
     friend class LoopbackServer;
     bool Handshake(SSL_CTX *ctx, std::string *error);
     bool WaitForRequest();
+    // Reads the next request's head whole into the read-ahead buffer and renames its Range
+    // header to kRangeHeader.
+    void ReadHead();
+    ssize_t Receive(char *ptr, size_t size);
     bool Buffered() const;
 
     LoopbackServer &m_server;

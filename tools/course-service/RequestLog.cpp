@@ -31,6 +31,8 @@ void RequestLog::Write(const LogEntry &e) {
     o["method"] = QString::fromStdString(e.method);
     o["path"] = QString::fromStdString(e.path);
     o["query"] = QString::fromStdString(e.query);
+    if (!e.range.empty())
+        o["range"] = QString::fromStdString(e.range);
     o["status"] = e.status;
     o["bytes"] = static_cast<double>(e.bytes);
     o["clientGone"] = e.clientGone;

@@ -16,6 +16,7 @@ struct LogEntry {
     std::string method;
     std::string path;
     std::string query;
+    std::string range;       // the request's Range header, when it had one
     int status = 0;          // 0: no answer was sent
     uint64_t bytes = 0;      // body bytes sent
     bool clientGone = false; // the client closed the connection before the answer was complete

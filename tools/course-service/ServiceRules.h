@@ -28,7 +28,7 @@ struct DownloadFault {
     int64_t stallAfterBytes = -1; // after this many body bytes send nothing more
     int64_t throttleBps = 0;      // body bytes per second, 0 for full speed
     int64_t delayMs = 0;          // wait before answering at all
-    bool ignoreBytes = false;     // send the file from its first byte, whatever bytes= asks
+    bool ignoreBytes = false;     // the whole file, whatever bytes= or a Range header asks
 
     std::string Describe() const;
 };
