@@ -1,295 +1,43 @@
 // Playing an item that is not on disk while it downloads, side by side: the decoder with its
 // measured read-ahead rule, the decoder with the fixed rule (the whole cache at every wait),
-// ffplay and mpv (both over HTTP from the same throttled server, default cache settings). One
-// 720p item of 60 s, served by korvane-service throttled to a few multiples of its bitrate. For
-// each rate and player: time to the first picture, the stalls after it (pictures more than
-// kStallGapMs apart) and their total, and the time from a seek to the edge of what has arrived
-// to the next picture. Prints a Markdown table with ratios to ffplay and mpv; see README.md.
+// ffplay and mpv (both over HTTP from the same throttled server, default cache settings).
+// 720p items of 60 s and 10 min, served by korvane-service throttled to a few multiples of their
+// bitrate. The start: time to the first picture, the stalls after it, the total waiting and the
+// least any player could wait there. The far seek: once 2 s have played, a seek to 75 % of the
+// item, the time to the picture at the new place and the stalls after it. Prints Markdown tables
+// with ratios to ffplay and mpv; see README.md.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
+#include "LeastWait.h"
+#include "Runs.h"
 #include "core/DownloadAddress.h"
-#include "playback/Decoder.h"
-#include "playback/Downloader.h"
-#include "playback/ThreadOrder.h"
+#include "playback/PlaybackSettings.h"
 
 namespace {
 
-constexpr int kStallGapMs = 250;   // 30 pictures a second: a gap this long is a visible stop
-constexpr int kSeekAtSec = 2;      // the seek runs jump once this much has played
-constexpr int kFfplaySeekSec = 10; // ffplay's seek key jumps this far, past its read-ahead
-constexpr int kGraceMs = 30000;    // a run may take this much longer than the item plays
+constexpr double kFarFraction = 0.75; // the far seek's target, as a part of the item
+constexpr int kLogSettleMs = 500;     // a peer's last transfer is logged once the service sees
+                                      // it closed
 const QByteArray kLid = QByteArray::fromHex("0a0b");
 const QByteArray kCid = QByteArray::fromHex("0c0d");
-const QByteArray kId = QByteArray::fromHex("5f01ab00112233445566778a");
-WMedia *const kMedia = reinterpret_cast<WMedia *>(quintptr(1)); // never dereferenced
-
-// mpv reports its first picture, each picture time as it advances, and the seek to the end of
-// its cache (demuxer-cache-time) once KB_SEEK_AT seconds have played.
-const char *kMpvScript = R"(
-local seek_at = tonumber(os.getenv("KB_SEEK_AT") or "-1")
-local restarts, seeking, asked = 0, false, false
-local function say(s) io.stdout:write(s .. "\n"); io.stdout:flush() end
-mp.register_event("playback-restart", function()
-  restarts = restarts + 1
-  if restarts == 1 then say("first")
-  elseif seeking then seeking = false; say("seeked") end
-end)
-mp.observe_property("time-pos", "number", function(_, v)
-  if not v then return end
-  say("pos " .. v)
-  if seek_at >= 0 and not asked and v >= seek_at then
-    asked = true; seeking = true
-    local edge = mp.get_property_number("demuxer-cache-time", v)
-    say("seek " .. edge)
-    mp.commandv("seek", tostring(edge), "absolute+keyframes")
-  end
-end)
-mp.register_event("end-file", function() say("end") end)
-)";
-
-struct Result {
-    double first = -1; // ms from the start to the first picture
-    int stalls = 0;
-    double stalled = 0; // ms of all stalls
-    double seek = -1;   // ms from the seek to the next picture at the new place
-    bool complete = false;
-    int waits = -1;     // ours: waits for data after the first picture (the loading overlay)
-    double waited = 0;  // ours: their total ms
-};
 
 bool Run(const QString &program, const QStringList &args) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program, args);
-    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit &&
-           p.exitCode() == 0;
-}
-
-// Picture times of one run, in ms from its start.
-class Timeline {
-public:
-    void Picture(double ms) {
-        if (m_last >= 0 && ms - m_last > kStallGapMs && !m_paused) {
-            ++m_result.stalls;
-            m_result.stalled += ms - m_last;
-            if (qEnvironmentVariableIsSet("KB_DEBUG"))
-                std::fprintf(stderr, "stall at %.0f ms for %.0f ms\n", m_last, ms - m_last);
-        }
-        if (m_result.first < 0)
-            m_result.first = ms;
-        m_last = ms;
-        m_paused = false;
-    }
-    // A seek is not a stall: the gap it makes is timed on its own.
-    void Seeking() { m_paused = true; }
-    Result &result() { return m_result; }
-
-private:
-    Result m_result;
-    double m_last = -1;
-    bool m_paused = false;
-};
-
-struct Setup {
-    QString folder;   // the decoder's course folder
-    QString base;     // its download base
-    MediaItem item;
-    QString url;      // the MP4 for the peers
-    QString mpvScript;
-    int seconds = 60;
-};
-
-Result Ours(const Setup &s, bool fixed, bool seek) {
-    QFile::remove(QDir(s.folder).filePath(CourseFolder::MediaFileName(kId, {})));
-    Decoder decoder;
-    decoder.SetCourseFolder(QDir(s.folder));
-    decoder.SetDownloadBase(s.base);
-    decoder.SetOutputSize(640, 360);
-    QEventLoop loop;
-    Timeline line;
-    QElapsedTimer t;
-    double seekAsked = -1;
-    bool seekLanded = false;
-    QObject::connect(&decoder, &Decoder::Paint, &loop, [&](AVFrame *frame) {
-        ThreadOrder::Acquire(frame);
-        av_frame_free(&frame);
-        const double now = t.nsecsElapsed() / 1e6;
-        if (seekLanded && line.result().seek < 0) {
-            line.result().seek = now - seekAsked;
-            loop.quit();
-        }
-        if (seekAsked < 0)
-            line.Picture(now);
-    });
-    QObject::connect(&decoder, qOverload<int, bool>(&Decoder::Playing), &loop,
-                     [&](int position, bool seeked) {
-                         if (position == -2) {
-                             line.result().complete = true;
-                             loop.quit();
-                         }
-                         if (seek && seekAsked < 0 && position >= kSeekAtSec) {
-                             const int edge = std::min(decoder.DownloadedTime(), s.seconds - 5);
-                             seekAsked = t.nsecsElapsed() / 1e6;
-                             line.Seeking();
-                             decoder.Jump(edge, 0);
-                         }
-                         if (seekAsked >= 0 && seeked)
-                             seekLanded = true;
-                     });
-    // Stalls for data, as against pictures late for other reasons (a busy machine).
-    double waitBegan = -1;
-    line.result().waits = 0;
-    QObject::connect(&decoder, qOverload<double, const QString &>(&Decoder::Loading), &loop,
-                     [&](double fraction, const QString &) {
-                         const double now = t.nsecsElapsed() / 1e6;
-                         if (line.result().first < 0 || seekAsked >= 0)
-                             return;
-                         if (fraction < 1 && waitBegan < 0) {
-                             waitBegan = now;
-                             ++line.result().waits;
-                         } else if (fraction >= 1 && waitBegan >= 0) {
-                             line.result().waited += now - waitBegan;
-                             waitBegan = -1;
-                         }
-                     });
-    QObject::connect(&decoder, qOverload<int, int, const QString &>(&Decoder::Error), &loop,
-                     [&](int code, int sub, const QString &) {
-                         std::fprintf(stderr, "decoder error %d/%d\n", code, sub);
-                         loop.quit();
-                     });
-    QTimer::singleShot(s.seconds * 1000 * 2 + kGraceMs, &loop, &QEventLoop::quit);
-    PlaybackSettings settings;
-    settings.fixedReadAhead = fixed;
-    t.start();
-    decoder.Start(kMedia, s.item, settings);
-    loop.exec();
-    decoder.Stop();
-    return line.result();
-}
-
-// Runs a peer, handing each line it prints (stdout and stderr merged) with its time in ms from
-// the process start to `onLine`, until onLine returns false or the process ends.
-void Peer(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-          int timeoutMs, const std::function<bool(const QByteArray &, double)> &onLine) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    QByteArray pending;
-    bool going = true;
-    while (going && t.elapsed() < timeoutMs) {
-        if (!p.waitForReadyRead(20) && p.state() == QProcess::NotRunning)
-            break;
-        const double now = t.nsecsElapsed() / 1e6;
-        pending += p.readAll();
-        for (int nl; going && (nl = pending.indexOf('\n')) >= 0;) {
-            // ffplay ends its status lines with carriage returns; they carry no picture.
-            const QByteArray one = pending.left(nl);
-            pending.remove(0, nl + 1);
-            for (const QByteArray &part : one.split('\r'))
-                if (going && !part.isEmpty())
-                    going = onLine(part, now);
-        }
-    }
-    p.kill();
-    p.waitForFinished();
-}
-
-double PtsTime(const QByteArray &line) {
-    static const QRegularExpression re(QStringLiteral("pts_time:\\s*([-0-9.]+)"));
-    const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
-    return m.hasMatch() ? m.captured(1).toDouble() : -1;
-}
-
-// ffplay shows every picture through showinfo, which logs it with its time; the seek is its
-// Right key (ten seconds on), pressed through the X test extension into its window.
-Result Ffplay(const Setup &s, bool seek) {
-    Timeline line;
-    double seekAsked = -1;
-    double seekFrom = 0;
-    Peer(QStringLiteral("ffplay"),
-         {"-hide_banner", "-loglevel", "info", "-autoexit", "-vf", "showinfo", "-x", "640", "-y",
-          "360", "-window_title", "kbench-ffplay", s.url},
-         QProcessEnvironment::systemEnvironment(), s.seconds * 1000 * 2 + kGraceMs,
-         [&](const QByteArray &l, double now) {
-             if (!l.contains("pts_time:"))
-                 return true;
-             const double pts = PtsTime(l);
-             if (seekAsked >= 0) {
-                 if (pts >= seekFrom + kFfplaySeekSec / 2) {
-                     line.result().seek = now - seekAsked;
-                     return false;
-                 }
-                 return true;
-             }
-             line.Picture(now);
-             if (pts >= s.seconds - 0.5)
-                 line.result().complete = true;
-             if (seek && pts >= kSeekAtSec) {
-                 seekAsked = now;
-                 seekFrom = pts;
-                 QProcess::startDetached(QStringLiteral("sh"),
-                                         {"-c", "xdotool search --name kbench-ffplay windowfocus "
-                                                "%1 mousemove --window %1 10 10 key Right"});
-             }
-             return true;
-         });
-    return line.result();
-}
-
-Result Mpv(const Setup &s, bool seek) {
-    Timeline line;
-    double seekAsked = -1;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (seek)
-        env.insert(QStringLiteral("KB_SEEK_AT"), QString::number(kSeekAtSec));
-    bool first = false;
-    Peer(QStringLiteral("mpv"),
-         {"--no-config", "--vo=x11", "--ao=pulse", "--really-quiet", "--geometry=640x360",
-          "--script=" + s.mpvScript, s.url},
-         env, s.seconds * 1000 * 2 + kGraceMs, [&](const QByteArray &l, double now) {
-             if (qEnvironmentVariableIsSet("KB_DEBUG") && !l.startsWith("pos"))
-                 std::fprintf(stderr, "mpv: %s\n", l.constData());
-             if (l == "first") {
-                 first = true;
-                 line.Picture(now);
-             } else if (l.startsWith("pos ") && first && seekAsked < 0) {
-                 line.Picture(now);
-             } else if (l.startsWith("seek ")) {
-                 seekAsked = now;
-                 line.Seeking();
-             } else if (l == "seeked") {
-                 line.result().seek = now - seekAsked;
-                 return false;
-             } else if (l == "end") {
-                 line.result().complete = true;
-                 return false;
-             }
-             return true;
-         });
-    return line.result();
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QString Ms(double ms) {
@@ -307,58 +55,224 @@ bool Control(const QString &service, const QJsonObject &rules) {
                 "http://" + service + "/control"});
 }
 
+// One item, made once with ffmpeg and packed with lumo, kept in the work folder.
+struct Item {
+    int seconds = 0;
+    QByteArray id;
+    QString lumo, mp4;
+    qint64 size = 0;
+    QList<LeastWait::Packet> packets;
+    double Bitrate() const { return double(size) / seconds; }
+};
+
+bool MakeItem(const QString &work, int seconds, Item *item) {
+    item->seconds = seconds;
+    item->id = QByteArray::fromHex("5f01ab0011223344556677") + char(seconds % 251);
+    item->mp4 = QDir(work).filePath(QStringLiteral("clip720-%1.mp4").arg(seconds));
+    item->lumo = QDir(work).filePath(QStringLiteral("clip720-%1.lumo").arg(seconds));
+    // Pictures under moving grain cost the encoder about what filmed material does; the bitrate
+    // is held near 2 Mbit/s, a course video's; a key frame every 2 s.
+    if (!QFile::exists(item->mp4)) {
+        std::fprintf(stderr, "making the %d-s item with ffmpeg (once)\n", seconds);
+        if (!Run("ffmpeg", {"-v",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "testsrc2=size=1280x720:rate=30,noise=alls=12:allf=t+u",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=frequency=440:sample_rate=44100",
+                            "-t",
+                            QString::number(seconds),
+                            "-pix_fmt",
+                            "yuv420p",
+                            "-c:v",
+                            "libx264",
+                            "-preset",
+                            "veryfast",
+                            "-b:v",
+                            "2000k",
+                            "-maxrate",
+                            "2500k",
+                            "-bufsize",
+                            "2500k",
+                            "-g",
+                            "60",
+                            "-c:a",
+                            "aac",
+                            "-ac",
+                            "2",
+                            "-b:a",
+                            "128k",
+                            "-movflags",
+                            "+faststart",
+                            item->mp4 + ".part.mp4"}) ||
+            !QFile::rename(item->mp4 + ".part.mp4", item->mp4)) {
+            std::fprintf(stderr, "could not make the media with ffmpeg\n");
+            return false;
+        }
+    }
+    if (!QFile::exists(item->lumo) &&
+        !Run(KORVANE_BIN_DIR "/lumo", {"pack", item->mp4, item->lumo})) {
+        std::fprintf(stderr, "could not pack the media with the lumo tool\n");
+        return false;
+    }
+    item->size = QFileInfo(item->lumo).size();
+    item->packets = LeastWait::Read(KORVANE_BIN_DIR "/lumo", item->lumo);
+    if (item->packets.isEmpty()) {
+        std::fprintf(stderr, "could not read the packets of %s\n", qPrintable(item->lumo));
+        return false;
+    }
+    return true;
+}
+
+// The transfers the service logged for one file since a point in its request log.
+struct Fetched {
+    int requests = 0;
+    qint64 bytes = 0;
+};
+Fetched FetchedSince(const QString &log, qint64 from, const QString &file) {
+    Fetched f;
+    QFile in(log);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(from))
+        return f;
+    for (const QByteArray &line : in.readAll().split('\n')) {
+        const QJsonObject e = QJsonDocument::fromJson(line).object();
+        if (!e.value("path").toString().endsWith("/" + file))
+            continue;
+        ++f.requests;
+        f.bytes += qint64(e.value("bytes").toDouble());
+    }
+    return f;
+}
+
+struct Row {
+    QString rate, player;
+    int seconds = 0;
+    Runs::Result result, edge;
+    LeastWait::Start least;
+    double leastSeek = -1;
+    Fetched fetched;
+    int limitSec = 0; // the far seek's time limit
+};
+
+const Row *Find(const QList<Row> &rows, const Row &like, const QString &player) {
+    for (const Row &r : rows)
+        if (r.rate == like.rate && r.seconds == like.seconds && r.player == player)
+            return &r;
+    return nullptr;
+}
+
+void PrintStart(const QList<Row> &rows, bool edge) {
+    std::printf("\n| link / bitrate | player | first picture ms | to ffplay | to mpv | still ms | "
+                "stalls | stalled ms | of them waiting for data | total waiting ms | waits | "
+                "least waiting ms | in waits | to least |%s\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|%s\n",
+                edge ? " seek to the edge ms | to ffplay | to mpv |" : "",
+                edge ? "---|---|---|" : "");
+    for (const Row &r : rows) {
+        const Row *ff = Find(rows, r, "ffplay");
+        const Row *mpv = Find(rows, r, "mpv");
+        const Runs::Result &p = r.result;
+        const QString waits = p.waits < 0
+                                  ? QStringLiteral("-")
+                                  : QStringLiteral("%1 in %2 ms").arg(p.waits).arg(Ms(p.waited));
+        const double late = p.complete ? p.late : -1;
+        QString edgeCells;
+        if (edge)
+            edgeCells = QStringLiteral(" %1 | %2 | %3 |")
+                            .arg(Ms(r.edge.seek), ff ? Ratio(r.edge.seek, ff->edge.seek) : "-",
+                                 mpv ? Ratio(r.edge.seek, mpv->edge.seek) : "-");
+        std::printf(
+            "| %sx | %s | %s | %s | %s | %s | %d%s | %s | %s | %s | %d | %s | %d | %s |%s\n",
+            qPrintable(r.rate), qPrintable(r.player), qPrintable(Ms(p.first)),
+            qPrintable(ff ? Ratio(p.first, ff->result.first) : "-"),
+            qPrintable(mpv ? Ratio(p.first, mpv->result.first) : "-"), qPrintable(Ms(p.held)),
+            p.stalls, p.complete ? "" : " (cut)", qPrintable(Ms(p.stalled)), qPrintable(waits),
+            qPrintable(Ms(late)), p.stalls + 1, qPrintable(Ms(r.least.waitMs)), r.least.waits,
+            qPrintable(Ratio(late, r.least.waitMs)), qPrintable(edgeCells));
+    }
+}
+
+void PrintSeek(const QList<Row> &rows) {
+    std::printf("\n| item | link / bitrate | player | to the new place ms | to ffplay | to mpv | "
+                "least ms | stalls after | stalled after ms | requests | MB fetched |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row &r : rows) {
+        const Row *ff = Find(rows, r, "ffplay");
+        const Row *mpv = Find(rows, r, "mpv");
+        const Runs::Result &p = r.result;
+        const bool landed = p.seek >= 0;
+        std::printf(
+            "| %s | %sx | %s | %s | %s | %s | %s | %s | %s | %d | %.1f |\n",
+            qPrintable(r.seconds % 60 ? QStringLiteral("%1 s").arg(r.seconds)
+                                      : QStringLiteral("%1 min").arg(r.seconds / 60)),
+            qPrintable(r.rate), qPrintable(r.player),
+            qPrintable(landed ? Ms(p.seek) : QStringLiteral("none in %1 s").arg(r.limitSec)),
+            qPrintable(ff ? Ratio(p.seek, ff->result.seek) : "-"),
+            qPrintable(mpv ? Ratio(p.seek, mpv->result.seek) : "-"), qPrintable(Ms(r.leastSeek)),
+            qPrintable(landed ? QString::number(p.afterStalls) : QStringLiteral("-")),
+            qPrintable(landed ? Ms(p.afterStalled) : QStringLiteral("-")), r.fetched.requests,
+            r.fetched.bytes / 1e6);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    const bool quick = args.contains("--quick");
     auto option = [&](const QString &name, const QString &fallback) {
         const int i = args.indexOf(name);
         return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
     };
+    auto list = [&](const QString &name, const QString &fallback, const QString &quickly) {
+        return option(name, quick ? quickly : fallback).split(',', Qt::SkipEmptyParts);
+    };
     const QString work = option("--work", QDir::temp().filePath("korvane-bench-progressive"));
     const int seconds = option("--seconds", "60").toInt();
-    const QStringList rates = option("--rates", "0.8,1.2,2,10").split(',');
-    const QStringList players = option("--players", "new,fixed,ffplay,mpv").split(',');
+    const QStringList rates = list("--rates", "0.8,1.2,2,10", "1.2");
+    const QStringList items = list("--items", "60,600", "60");
+    const QStringList seekRates = list("--seek-rates", "1.2,2,10", "1.2,2,10");
+    const QStringList players = list("--players", "new,fixed,ffplay,mpv", "new,ffplay,mpv");
+    const bool starts = !args.contains("--no-start");
     const bool seeks = !args.contains("--no-seek");
+    const bool edge = args.contains("--edge-seek");
+    Runs::Plan far;
+    far.seek = Runs::Seek::Far;
+    far.limitMs = option("--seek-limit", "20").toInt() * 1000;
+    far.afterMs = option("--after", "15").toInt() * 1000;
+    QElapsedTimer runTime;
+    runTime.start();
 
     QTemporaryDir dir;
     const QString content = dir.filePath("content/0a0b/0c0d");
     QDir().mkpath(content);
     QDir().mkpath(dir.filePath("course"));
     QDir().mkpath(work);
-    const QString mp4 = QDir(work).filePath(QStringLiteral("clip720-%1.mp4").arg(seconds));
-    const QString lumo = QDir(work).filePath(QStringLiteral("clip720-%1.lumo").arg(seconds));
-    const QString name = CourseFolder::MediaFileName(kId, {});
-    // Pictures under moving grain cost the encoder about what filmed material does; the bitrate
-    // is held near 2 Mbit/s, a course video's.
-    if (!QFile::exists(mp4) &&
-        !Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                        "testsrc2=size=1280x720:rate=30,noise=alls=12:allf=t+u", "-f", "lavfi",
-                        "-i", "sine=frequency=440:sample_rate=44100", "-t",
-                        QString::number(seconds), "-pix_fmt", "yuv420p", "-c:v", "libx264",
-                        "-preset", "veryfast", "-b:v", "2000k", "-maxrate", "2500k", "-bufsize",
-                        "2500k", "-g", "60", "-c:a", "aac", "-ac", "2", "-b:a", "128k",
-                        "-movflags", "+faststart", mp4 + ".part.mp4"})) {
-        std::fprintf(stderr, "could not make the media with ffmpeg\n");
+    QMap<int, Item> made;
+    QList<int> lengths{seconds};
+    for (const QString &i : items)
+        lengths << i.toInt();
+    for (int length : lengths) {
+        if (made.contains(length))
+            continue;
+        Item item;
+        if (!MakeItem(work, length, &item))
+            return 1;
+        QFile::copy(item.lumo, content + "/" + CourseFolder::MediaFileName(item.id, {}));
+        QFile::copy(item.mp4, content + QStringLiteral("/clip-%1.mp4").arg(length));
+        std::printf("item of %d s: %lld bytes (MP4 %lld), %.0f B/s\n", length, item.size,
+                    QFileInfo(item.mp4).size(), item.Bitrate());
+        made.insert(length, item);
+    }
+    const QString mpvScript = dir.filePath("kbench.lua");
+    if (!Runs::WriteMpvScript(mpvScript))
         return 1;
-    }
-    if (QFile::exists(mp4 + ".part.mp4"))
-        QFile::rename(mp4 + ".part.mp4", mp4);
-    if (!QFile::exists(lumo) && !Run(KORVANE_BIN_DIR "/lumo", {"pack", mp4, lumo})) {
-        std::fprintf(stderr, "could not pack the media with the lumo tool\n");
-        return 1;
-    }
-    QFile::copy(lumo, content + "/" + name);
-    QFile::copy(mp4, content + "/clip.mp4");
-    const qint64 size = QFileInfo(lumo).size();
-    const double bitrate = double(size) / seconds;
-    const QString script = dir.filePath("kbench.lua");
-    {
-        QFile f(script);
-        f.open(QIODevice::WriteOnly);
-        f.write(kMpvScript);
-    }
 
     QJsonObject config{{"servicePort", 0}, {"downloadPort", 0}, {"servers", QJsonArray{0, 1}}};
     QFile cf(dir.filePath("config.json"));
@@ -374,81 +288,110 @@ int main(int argc, char **argv) {
     const QJsonObject ready = QJsonDocument::fromJson(service.readLine()).object();
     const int port = ready.value("downloadPort").toInt();
     const QString serviceHost = ready.value("service").toString();
+    const QString log = dir.filePath("requests.jsonl");
 
-    Setup s;
-    s.folder = dir.filePath("course");
-    s.base = DownloadAddress::PlaybackBase(kLid, kCid, QStringLiteral(":%1").arg(port));
-    s.item.id = kId;
-    s.item.size = size;
-    s.item.servers = 1;
-    s.url = QStringLiteral("http://127.0.0.10:%1/0a0b/0c0d/clip.mp4?bytes=0").arg(port);
-    s.mpvScript = script;
-    s.seconds = seconds;
-
-    std::printf("media: %lld bytes (MP4 %lld), %d s, %.0f B/s\n", size, QFileInfo(mp4).size(),
-                seconds, bitrate);
-    struct Row {
-        QString rate, player;
-        Result play, seek;
+    auto setupFor = [&](const Item &item) {
+        Runs::Setup s;
+        s.folder = dir.filePath("course");
+        s.base = DownloadAddress::PlaybackBase(kLid, kCid, QStringLiteral(":%1").arg(port));
+        s.item.id = item.id;
+        s.item.size = item.size;
+        s.item.servers = 1;
+        s.url = QStringLiteral("http://127.0.0.10:%1/0a0b/0c0d/clip-%2.mp4")
+                    .arg(port)
+                    .arg(item.seconds);
+        s.mpvScript = mpvScript;
+        s.seconds = item.seconds;
+        return s;
     };
-    QList<Row> rows;
-    for (const QString &rate : rates) {
-        const qint64 throttle = qint64(rate.toDouble() * bitrate);
-        if (!Control(serviceHost, {{"faults", QJsonArray{QJsonObject{{"throttleBps", throttle}}}}})) {
-            std::fprintf(stderr, "korvane-service refused the throttle\n");
+    auto throttle = [&](const Item &item, const QString &rate) {
+        const qint64 bps = qint64(rate.toDouble() * item.Bitrate());
+        if (Control(serviceHost, {{"faults", QJsonArray{QJsonObject{{"throttleBps", bps}}}}}))
+            return true;
+        std::fprintf(stderr, "korvane-service refused the throttle\n");
+        return false;
+    };
+    auto one = [&](const QString &who, const Runs::Setup &s, const Runs::Plan &plan) {
+        if (who == "new" || who == "fixed")
+            return Runs::Ours(s, plan, who == "fixed");
+        if (who == "ffplay")
+            return Runs::Ffplay(s, plan);
+        return Runs::Mpv(s, plan);
+    };
+    const int64_t cacheBytes = int64_t(PlaybackSettings().pcache) << 20;
+
+    QList<Row> startRows, seekRows;
+    const Item &startItem = made[seconds];
+    for (const QString &rate : starts ? rates : QStringList()) {
+        if (!throttle(startItem, rate))
             return 1;
-        }
+        const Runs::Setup s = setupFor(startItem);
         for (const QString &who : players) {
-            Row r{rate, who, {}, {}};
-            auto one = [&](bool seek) {
-                if (who == "new" || who == "fixed")
-                    return Ours(s, who == "fixed", seek);
-                if (who == "ffplay")
-                    return Ffplay(s, seek);
-                return Mpv(s, seek);
-            };
-            r.play = one(false);
-            // The course service serves byte offsets through its query, not through Range
-            // headers; mpv's seek then ends the file, so it has no seek figure.
-            if (seeks && who != "mpv")
-                r.seek = one(true);
-            std::fprintf(stderr,
-                         "%sx %s: first %s ms, %d stalls %s ms%s, %d waits %s ms, seek %s ms\n",
-                         qPrintable(rate), qPrintable(who), qPrintable(Ms(r.play.first)),
-                         r.play.stalls, qPrintable(Ms(r.play.stalled)),
-                         r.play.complete ? "" : " (not to the end)", r.play.waits,
-                         qPrintable(Ms(r.play.waited)), qPrintable(Ms(r.seek.seek)));
-            rows.append(r);
+            Row r{rate, who, seconds, {}, {}, {}, -1, {}};
+            r.least = LeastWait::ForStart(startItem.packets, rate.toDouble() * startItem.Bitrate(),
+                                          cacheBytes);
+            r.result = one(who, s, {});
+            if (edge) {
+                Runs::Plan plan;
+                plan.seek = Runs::Seek::Edge;
+                plan.afterMs = 0;
+                r.edge = one(who, s, plan);
+            }
+            std::fprintf(
+                stderr,
+                "start %sx %s: first %s ms, still %s ms, %d stalls %s ms%s, waiting %s "
+                "ms (least %s), %d overlay waits %s ms\n",
+                qPrintable(rate), qPrintable(who), qPrintable(Ms(r.result.first)),
+                qPrintable(Ms(r.result.held)), r.result.stalls, qPrintable(Ms(r.result.stalled)),
+                r.result.complete ? "" : " (not to the end)", qPrintable(Ms(r.result.late)),
+                qPrintable(Ms(r.least.waitMs)), r.result.waits, qPrintable(Ms(r.result.waited)));
+            startRows.append(r);
+        }
+    }
+    for (const QString &length : seeks ? items : QStringList()) {
+        const Item &item = made[length.toInt()];
+        const Runs::Setup s = setupFor(item);
+        Runs::Plan plan = far;
+        plan.target = int(item.seconds * kFarFraction);
+        for (const QString &rate : seekRates) {
+            if (!throttle(item, rate))
+                return 1;
+            for (const QString &who : players) {
+                if (who == "fixed") // the read-ahead rules differ in their waits, not in seeks
+                    continue;
+                Row r{rate, who, item.seconds, {}, {}, {}, -1, {}};
+                r.leastSeek = LeastWait::ForSeekMs(item.packets, rate.toDouble() * item.Bitrate(),
+                                                   plan.target);
+                const qint64 logFrom = QFileInfo(log).size();
+                r.result = one(who, s, plan);
+                QThread::msleep(kLogSettleMs);
+                r.fetched = FetchedSince(log, logFrom,
+                                         who == "new" ? CourseFolder::MediaFileName(item.id, {})
+                                                      : QStringLiteral("clip-%1.mp4").arg(length));
+                r.limitSec = plan.limitMs / 1000;
+                std::fprintf(stderr,
+                             "seek %s s %sx %s: new place %s ms (least %s), %d stalls %s ms "
+                             "after, %d requests %.1f MB\n",
+                             qPrintable(length), qPrintable(rate), qPrintable(who),
+                             qPrintable(Ms(r.result.seek)), qPrintable(Ms(r.leastSeek)),
+                             r.result.afterStalls, qPrintable(Ms(r.result.afterStalled)),
+                             r.fetched.requests, r.fetched.bytes / 1e6);
+                seekRows.append(r);
+            }
         }
     }
     service.terminate();
     service.waitForFinished();
 
-    auto find = [&](const QString &rate, const QString &who) -> const Row * {
-        for (const Row &r : rows)
-            if (r.rate == rate && r.player == who)
-                return &r;
-        return nullptr;
-    };
-    std::printf("\n| link / bitrate | player | first picture ms | to ffplay | to mpv | stalls | "
-                "stalled ms | of them waiting for data | seek to the edge ms | to ffplay | to mpv |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const Row &r : rows) {
-        const Row *ff = find(r.rate, "ffplay");
-        const Row *mpv = find(r.rate, "mpv");
-        const QString waits = r.play.waits < 0 ? QStringLiteral("-")
-                                               : QStringLiteral("%1 in %2 ms")
-                                                     .arg(r.play.waits)
-                                                     .arg(Ms(r.play.waited));
-        std::printf("| %sx | %s | %s | %s | %s | %d%s | %s | %s | %s | %s | %s |\n",
-                    qPrintable(r.rate),
-                    qPrintable(r.player), qPrintable(Ms(r.play.first)),
-                    qPrintable(ff ? Ratio(r.play.first, ff->play.first) : "-"),
-                    qPrintable(mpv ? Ratio(r.play.first, mpv->play.first) : "-"), r.play.stalls,
-                    r.play.complete ? "" : " (cut)", qPrintable(Ms(r.play.stalled)),
-                    qPrintable(waits), qPrintable(Ms(r.seek.seek)),
-                    qPrintable(ff ? Ratio(r.seek.seek, ff->seek.seek) : "-"),
-                    qPrintable(mpv ? Ratio(r.seek.seek, mpv->seek.seek) : "-"));
+    if (!startRows.isEmpty()) {
+        std::printf("\nThe start, item of %d s:\n", seconds);
+        PrintStart(startRows, edge);
     }
+    if (!seekRows.isEmpty()) {
+        std::printf("\nThe far seek to %.0f %% once %.0f s have played:\n", kFarFraction * 100,
+                    far.at);
+        PrintSeek(seekRows);
+    }
+    std::printf("\nThe run took %.1f min.\n", runTime.elapsed() / 60000.0);
     return 0;
 }
