@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include "playback/MediaItem.h"
 
 namespace Runs {
@@ -17,7 +19,8 @@ struct Result {
     int stalls = 0;    // gaps longer than kStallGapMs once pictures moved
     double stalled = 0;
     // ms from the start to the last picture, less that picture's media time: all the waiting of
-    // a run that played to the end, however it came (stops, or a picture late throughout).
+    // a run that played to the end, however it came (stops, or a picture late throughout), less
+    // what the sound device holds when pictures follow the sound written to it.
     double late = -1;
     bool complete = false;
     int waits = -1;    // ours: waits for data after the first picture (the loading overlay)
@@ -27,6 +30,12 @@ struct Result {
     double seek = -1;    // ms from the request to the picture at the new place; -1: none came
     int afterStalls = 0; // every gap longer than kStallGapMs after that picture, a still one too
     double afterStalled = 0;
+
+    // ms without a moving picture: the start, the still first picture and the stalls.
+    double Stopped() const { return first < 0 ? -1 : first + held + stalled; }
+    // All the waiting of a run played to the end: the larger of the time without a moving
+    // picture and how late the last picture came (a player that plays on late throughout).
+    double Waiting() const { return complete && first >= 0 ? std::max(Stopped(), late) : -1; }
 };
 
 enum class Seek {

@@ -168,9 +168,9 @@ const Row *Find(const QList<Row> &rows, const Row &like, const QString &player) 
 
 void PrintStart(const QList<Row> &rows, bool edge) {
     std::printf("\n| link / bitrate | player | first picture ms | to ffplay | to mpv | still ms | "
-                "stalls | stalled ms | of them waiting for data | total waiting ms | waits | "
-                "least waiting ms | in waits | to least |%s\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|%s\n",
+                "stalls | stalled ms | of them waiting for data | late at the end ms | "
+                "total waiting ms | waits | least waiting ms | in waits | to least |%s\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|%s\n",
                 edge ? " seek to the edge ms | to ffplay | to mpv |" : "",
                 edge ? "---|---|---|" : "");
     for (const Row &r : rows) {
@@ -180,20 +180,24 @@ void PrintStart(const QList<Row> &rows, bool edge) {
         const QString waits = p.waits < 0
                                   ? QStringLiteral("-")
                                   : QStringLiteral("%1 in %2 ms").arg(p.waits).arg(Ms(p.waited));
-        const double late = p.complete ? p.late : -1;
+        // Pictures that follow the sound written to the device can end ahead of the clock.
+        const QString late = !p.complete  ? QStringLiteral("-")
+                             : p.late < 0 ? QStringLiteral("early")
+                                          : Ms(p.late);
         QString edgeCells;
         if (edge)
             edgeCells = QStringLiteral(" %1 | %2 | %3 |")
                             .arg(Ms(r.edge.seek), ff ? Ratio(r.edge.seek, ff->edge.seek) : "-",
                                  mpv ? Ratio(r.edge.seek, mpv->edge.seek) : "-");
         std::printf(
-            "| %sx | %s | %s | %s | %s | %s | %d%s | %s | %s | %s | %d | %s | %d | %s |%s\n",
+            "| %sx | %s | %s | %s | %s | %s | %d%s | %s | %s | %s | %s | %d | %s | %d | %s |%s\n",
             qPrintable(r.rate), qPrintable(r.player), qPrintable(Ms(p.first)),
             qPrintable(ff ? Ratio(p.first, ff->result.first) : "-"),
             qPrintable(mpv ? Ratio(p.first, mpv->result.first) : "-"), qPrintable(Ms(p.held)),
             p.stalls, p.complete ? "" : " (cut)", qPrintable(Ms(p.stalled)), qPrintable(waits),
-            qPrintable(Ms(late)), p.stalls + 1, qPrintable(Ms(r.least.waitMs)), r.least.waits,
-            qPrintable(Ratio(late, r.least.waitMs)), qPrintable(edgeCells));
+            qPrintable(late), qPrintable(Ms(p.Waiting())), p.stalls + 1,
+            qPrintable(Ms(r.least.waitMs)), r.least.waits,
+            qPrintable(Ratio(p.Waiting(), r.least.waitMs)), qPrintable(edgeCells));
     }
 }
 
@@ -337,14 +341,15 @@ int main(int argc, char **argv) {
                 plan.afterMs = 0;
                 r.edge = one(who, s, plan);
             }
-            std::fprintf(
-                stderr,
-                "start %sx %s: first %s ms, still %s ms, %d stalls %s ms%s, waiting %s "
-                "ms (least %s), %d overlay waits %s ms\n",
-                qPrintable(rate), qPrintable(who), qPrintable(Ms(r.result.first)),
-                qPrintable(Ms(r.result.held)), r.result.stalls, qPrintable(Ms(r.result.stalled)),
-                r.result.complete ? "" : " (not to the end)", qPrintable(Ms(r.result.late)),
-                qPrintable(Ms(r.least.waitMs)), r.result.waits, qPrintable(Ms(r.result.waited)));
+            std::fprintf(stderr,
+                         "start %sx %s: first %s ms, still %s ms, %d stalls %s ms%s, late %.0f ms, "
+                         "waiting %s ms (least %s), %d overlay waits %s ms\n",
+                         qPrintable(rate), qPrintable(who), qPrintable(Ms(r.result.first)),
+                         qPrintable(Ms(r.result.held)), r.result.stalls,
+                         qPrintable(Ms(r.result.stalled)),
+                         r.result.complete ? "" : " (not to the end)", r.result.late,
+                         qPrintable(Ms(r.result.Waiting())), qPrintable(Ms(r.least.waitMs)),
+                         r.result.waits, qPrintable(Ms(r.result.waited)));
             startRows.append(r);
         }
     }
