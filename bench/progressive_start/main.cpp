@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "LeastWait.h"
@@ -358,6 +359,9 @@ int main(int argc, char **argv) {
         const Runs::Setup s = setupFor(item);
         Runs::Plan plan = far;
         plan.target = int(item.seconds * kFarFraction);
+        // Playing on from where the seek was asked reaches the target by itself after about
+        // this long; a picture there must not pass for the seek's.
+        plan.limitMs = std::min(plan.limitMs, int((plan.target - plan.at - 5) * 1000));
         for (const QString &rate : seekRates) {
             if (!throttle(item, rate))
                 return 1;
